@@ -1,0 +1,129 @@
+#pragma once
+// The play screen: one normal run (level after level on one score) or one
+// challenge level. Owns the board, the run's state and the HUD; the board
+// operations live in src/board/, level play in src/play/, the saved level in
+// src/persist/.
+#include <string>
+
+#include "engine/geometry.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/ref.h"
+#include "engine/ref_list.h"
+
+class cube;
+
+class Game : public eng::Layer {
+public:
+    // Allocates, runs init() and hands the layer to reference counting.
+    static eng::RefPtr<Game> create();
+    static eng::RefPtr<Game> createLayer() { return create(); }
+    ~Game() override;
+
+    bool init();
+
+    // --- the run's state (plain fields, read and written by every Part) ----
+    eng::RefList<cube> board;  // every block on the board, in creation order
+    eng::RefList<cube> group;  // the group being selected or cleared
+    int score = 0;
+    int level = 0;
+    int target = 0;
+    int previousTarget = 0;
+    int revivesUsed = 0;
+    int itemUses[3] = {0, 0, 0};  // hammer, brush, bomb
+    bool targetReached = false;
+    bool inputAllowed = false;
+    bool boardIdle = false;
+    bool armed[3] = {false, false, false};  // hammer, brush, bomb
+    bool chargedUse = false;
+    bool resume = false;
+    bool doubleTap = false;
+    int confirmPending = 0;
+    bool guideShown = false;
+    int patterns[5] = {0, 0, 0, 0, 0};
+    int challengeLevel = 0;
+    bool challengeRun = false;
+    bool tripleScore = false;
+
+    // --- board generation and layout (src/board/) -------------------------
+    void addMatrix();
+    void showMatrix();
+    void resetPosition();
+    // One count per column 1..10: that many new blocks on top of each column.
+    void addCube(int c1, int c2, int c3, int c4, int c5, int c6, int c7, int c8, int c9, int c10);
+
+    // --- taps and group selection (src/board/) -----------------------------
+    // Touch-began gate of the layer's listener.
+    bool onTouchBegan(const eng::Touch& touch);
+    // The tap handling: the touch-ended callback.
+    void onTouchEnded(const eng::Touch& touch);
+    // Appends the same-coloured neighbours of the block with `tag` to the group.
+    void sameCubeTag(int tag, int colour);
+
+    // --- collapse and dead-board test (src/board/) -------------------------
+    void updateCube();
+    void updateCubeTag();
+    void isEmptyCol();
+    void isGameEnd();
+
+    // --- scoring and effects (src/play/) ------------------------------------
+    void addDot(eng::Vec2 position, int colour, int groupSize, int k, int side);
+    void addScore(int n, int colour, eng::Vec2 position, bool addToScore);
+    void addParticale(eng::Vec2 position, int colour, int k, int style, bool loud);
+    void boom(eng::Vec2 position, int n, int colour, int centreTag);
+    void addCommend();
+
+    // --- level targets and level end (src/play/) ----------------------------
+    void addTarget(bool challenge);
+    void isLevelup();
+    void levelEnd();
+    void exitend(eng::Node* sender, eng::TouchPhase kind);
+    void success(bool showCardBonus);
+    void lose();
+    void exitfail(eng::Node* sender, eng::TouchPhase kind);
+    void bonusLight(eng::Vec2 position);
+    void fireworks(eng::Vec2 position);
+
+    // --- patterns and triple score (src/play/) ------------------------------
+    void boom_bonus(int centreTag, eng::Vec2 position, int n, int colour);
+    void bonusTime(eng::Vec2 position);
+    void tribble();
+    void removeBonus();
+
+    // --- in-game exits (src/play/) -------------------------------------------
+    void settings(eng::Node* sender, eng::TouchPhase kind);  // the HUD's leave button
+    void back(bool save);
+
+    // --- tutorial guides (src/play/) ------------------------------------------
+    void guide(int kind, eng::Vec2 point);
+    void removeGuide();
+    void exitBlack(eng::Node* sender, eng::TouchPhase kind);
+    void exitBlackTribble(eng::Node* sender, eng::TouchPhase kind);
+
+    // --- save and resume (src/persist/) ---------------------------------------
+    void setSave(bool resumeSaved);
+    void save();
+    void addSave();
+
+protected:
+    Game();
+
+private:
+    // HUD child under "Panel_1" of the layout tagged 201.
+    eng::Node* hudNode(const char* name) const;
+    // The persistent nodes under the root scene (backdrop 299, its "ScrollView", mascot 418).
+    eng::Node* backdrop() const;
+    eng::Node* scrollArea() const;
+    eng::Node* mascot() const;
+    void playMascot(const char* once, const char* loop);
+    void setHudTouch(bool on);
+    void showNoMovesPrompt();
+    void clearGroup(int colour);
+    void shakeLoneBlock(cube* t);
+    void restoreLitPatterns();
+    void settleHintText();
+
+    eng::RefPtr<eng::TouchListener> touch_;
+    int hintDraw_ = 0;            // the hint bubble's draw 1..10
+    std::string hintLayoutText_;  // the bubble's own text, kept for challenge runs
+};
