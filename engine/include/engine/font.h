@@ -1,0 +1,100 @@
+#pragma once
+// TrueType fonts (.ttf, .ttc, .otf) through stb_truetype, and glyph pages
+// baked on demand per font and pixel size, for the system-font labels.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/ref.h"
+#include "engine/render_list.h"
+
+namespace eng {
+
+class TrueTypeFont : public Ref {
+public:
+    // Resolves a font name: a name ending in .ttf/.ttc/.otf is looked up in
+    // the asset root first; anything else (or a file that is not there) falls
+    // back to the default CJK font: the files listed in "fonts/default.json"
+    // of the asset root, then the built-in system list. Loaded once per file.
+    static Result<RefPtr<TrueTypeFont>> load(std::string_view fontName);
+    // Loads a font file by absolute or working-directory path (no fallback).
+    static Result<RefPtr<TrueTypeFont>> loadFile(const std::string& path);
+    static void clearCache();
+    // The system font files tried when nothing else names one.
+    static const std::vector<std::string>& builtinFallbacks();
+
+    ~TrueTypeFont() override;
+    const std::string& path() const { return path_; }
+    bool hasGlyph(uint32_t codePoint) const;
+
+    // Metrics for a font size in points (one point is one pixel of the glyph page).
+    struct Metrics {
+        float ascent = 0, descent = 0, lineGap = 0;  // descent is negative
+        float lineHeight() const { return ascent - descent + lineGap; }
+    };
+    Metrics metrics(float size) const;
+    float advance(uint32_t codePoint, float size) const;
+    float kerning(uint32_t first, uint32_t second, float size) const;
+
+    struct Bitmap {
+        int width = 0, height = 0;
+        int xoff = 0, yoff = 0;  // from the pen on the baseline to the top left, y down
+        std::vector<uint8_t> alpha;
+    };
+    Bitmap render(uint32_t codePoint, float size) const;
+
+private:
+    struct Impl;
+    TrueTypeFont(std::string path, std::vector<uint8_t> data, std::unique_ptr<Impl> impl);
+    std::string path_;
+    std::vector<uint8_t> data_;
+    std::unique_ptr<Impl> impl_;
+};
+
+// One font at one size: glyphs rendered into texture pages as they are first
+// needed. Page textures are replaced (new id) when glyphs are added; a glyph
+// never moves once placed, so older page textures stay valid for what they had.
+class GlyphAtlas : public Ref {
+public:
+    static constexpr int kPageSize = 1024;
+
+    struct Glyph {
+        int page = 0;
+        int x = 0, y = 0, width = 0, height = 0;  // page pixels, top left
+        int xoff = 0, yoff = 0;                   // from pen/baseline, y down
+        float advance = 0;
+    };
+    // Shared per (font file, size in whole points).
+    static RefPtr<GlyphAtlas> get(TrueTypeFont* font, float size);
+    static void clearCache();
+
+    GlyphAtlas(RefPtr<TrueTypeFont> font, float size);
+    TrueTypeFont* font() const { return font_.get(); }
+    float size() const { return size_; }
+    // Bakes what is missing; after this, glyph() finds every code point given.
+    void prepare(const std::vector<uint32_t>& codePoints);
+    const Glyph& glyph(uint32_t codePoint);
+    Texture* page(int index) const;
+    int pageCount() const { return int(pages_.size()); }
+
+private:
+    struct Page {
+        std::vector<uint8_t> alpha;
+        int penX = 0, penY = 0, rowHeight = 0;
+        RefPtr<Texture> texture;
+        bool dirty = false;
+    };
+    Glyph bake(uint32_t codePoint);
+    void upload();
+
+    RefPtr<TrueTypeFont> font_;
+    float size_;
+    std::map<uint32_t, Glyph> glyphs_;
+    std::vector<Page> pages_;
+};
+
+}  // namespace eng
