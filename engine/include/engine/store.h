@@ -12,8 +12,12 @@ class KeyValueStore {
 public:
     using Value = std::variant<bool, int64_t, double>;
 
-    // Opens (or starts) the store at `path`. A corrupt or unreadable file is
-    // moved aside to `path + ".corrupt"` with a one-line warning; the store then starts empty.
+    // Opens (or starts) the store at `path`; a missing file is an empty store.
+    // A corrupt file (not a JSON object of bool and number values) is moved
+    // aside to `path + ".corrupt"` (or ".corrupt.1", ... if taken) with a
+    // one-line warning. A file that exists but cannot be read is left in place
+    // with a one-line error and set aside by the first flush. Either way the
+    // store starts empty.
     explicit KeyValueStore(std::string path);
 
     bool getBool(const std::string& key, bool def) const;
@@ -21,10 +25,13 @@ public:
     double getDouble(const std::string& key, double def) const;
     void setBool(const std::string& key, bool v);
     void setInt(const std::string& key, int v);
+    // NaN and infinity have no JSON form: refused with an error, value unchanged.
     void setDouble(const std::string& key, double v);
 
-    // Makes every written value durable. Returns false (and reports the
-    // reason) when the file cannot be written; values stay in memory.
+    // Makes every written value durable: writes `path + ".tmp.<pid>"`, syncs
+    // it, renames it over the file and syncs the folder, so a crash leaves the
+    // old or the new content. Returns false (and reports the reason) when the
+    // file cannot be written; values stay in memory.
     bool flush();
     const std::string& lastError() const { return lastError_; }
 
@@ -37,6 +44,7 @@ private:
     std::map<std::string, Value> values_;
     std::map<std::string, Value> flushed_;
     std::string lastError_;
+    bool asidePending_ = false;  // an unreadable or unmovable old file is still at path_
 };
 
 // The user's data folder for `app` (XDG data home), created if missing.
