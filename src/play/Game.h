@@ -103,6 +103,9 @@ public:
     // --- save and resume (src/persist/) ---------------------------------------
     void setSave(bool resumeSaved);
     void save();
+    // Reads the saved level's scalar keys into the run's fields; the level
+    // start calls it when resuming, before it shows the level.
+    void readSave();
     void addSave();
 
 protected:
