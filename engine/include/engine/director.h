@@ -119,6 +119,7 @@ private:
     Size design_{1536, 2800};
     Size visible_{1536, 2731};
     float scale_ = 1080.f / 1536.f;
+    float scaleY_ = 1080.f / 1536.f;  // differs from scale_ only under ExactFit
     ResolutionPolicy policy_ = ResolutionPolicy::FixedWidth;
     SurfaceAttributes surface_;
     bool stats_ = false;
@@ -126,6 +127,7 @@ private:
     RefPtr<Scene> scene_;
     bool animating_ = true;
     int64_t timeMicros_ = 0;
+    long double timeSeconds_ = 0;  // running total; timeMicros_ is its rounding
     uint64_t frames_ = 0;
     AppDelegate* delegate_ = nullptr;
     std::unique_ptr<EventDispatcher> events_;

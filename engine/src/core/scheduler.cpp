@@ -1,0 +1,166 @@
+// Per-frame and interval callbacks of nodes.
+//
+// Time is counted in whole microseconds derived from the running total of
+// frame times, so sixty 1/60 s frames make exactly one second and a 1.0 s
+// interval fires on the 60th frame. Entries have stable addresses (a
+// callback may schedule more); removal marks them dead until the tick ends.
+#include "engine/scheduler.h"
+
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/node.h"
+
+namespace eng {
+
+namespace {
+int64_t toMicros(double seconds) { return seconds <= 0 ? 0 : std::llround(seconds * 1e6); }
+}  // namespace
+
+struct Scheduler::Impl {
+    struct Entry {
+        Node* target;
+        std::string key;
+        std::function<void(float)> fn;
+        int64_t intervalUs;
+        int repeat;  // extra calls after the first; -1 forever
+        int64_t delayUs;
+        int64_t accUs = 0;    // time towards the next call
+        int64_t sinceUs = 0;  // time since the previous call, handed to fn
+        int calls = 0;
+        bool dead = false;
+    };
+    std::vector<std::unique_ptr<Entry>> entries;
+    std::unordered_map<const Node*, size_t> live;
+    size_t deadCount = 0;
+    int ticking = 0;
+    long double totalSeconds = 0;
+    int64_t totalUs = 0;
+
+    void kill(Entry& e) {
+        if (e.dead) return;
+        e.dead = true;
+        ++deadCount;
+        auto it = live.find(e.target);
+        if (it != live.end() && --it->second == 0) live.erase(it);
+    }
+
+    void compact() {
+        if (ticking || deadCount == 0) return;
+        std::vector<std::unique_ptr<Entry>> released;
+        size_t w = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i]->dead) {
+                released.push_back(std::move(entries[i]));
+            } else {
+                if (w != i) entries[w] = std::move(entries[i]);
+                ++w;
+            }
+        }
+        entries.resize(w);
+        deadCount = 0;
+        // Callbacks owning nodes are destroyed last, with the list consistent.
+        released.clear();
+    }
+
+    Entry* find(const Node* t, const std::string& key) const {
+        if (live.find(t) == live.end()) return nullptr;
+        for (const auto& e : entries)
+            if (!e->dead && e->target == t && e->key == key) return e.get();
+        return nullptr;
+    }
+};
+
+Scheduler::Scheduler() : impl_(new Impl) {}
+
+Scheduler::~Scheduler() {
+    unscheduleEverything();
+    delete impl_;
+}
+
+void Scheduler::schedule(Node* target, std::string key, std::function<void(float)> fn, double interval, int repeat,
+                         double delay) {
+    if (!target || !fn) {
+        log::error("schedule '" + key + "': null target or callback");
+        return;
+    }
+    // Scheduling a key again replaces the earlier call.
+    if (Impl::Entry* old = impl_->find(target, key)) impl_->kill(*old);
+    auto e = std::make_unique<Impl::Entry>();
+    e->target = target;
+    e->key = std::move(key);
+    e->fn = std::move(fn);
+    e->intervalUs = toMicros(interval);
+    e->repeat = repeat < 0 ? -1 : repeat;
+    e->delayUs = toMicros(delay);
+    impl_->entries.push_back(std::move(e));
+    ++impl_->live[target];
+    impl_->compact();
+}
+
+void Scheduler::unschedule(Node* target, const std::string& key) {
+    if (Impl::Entry* e = impl_->find(target, key)) impl_->kill(*e);
+    impl_->compact();
+}
+
+void Scheduler::unscheduleAll(Node* target) {
+    if (impl_->live.find(target) == impl_->live.end()) return;
+    for (auto& e : impl_->entries)
+        if (!e->dead && e->target == target) impl_->kill(*e);
+    impl_->compact();
+}
+
+bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
+    return impl_->find(target, key) != nullptr;
+}
+
+void Scheduler::unscheduleEverything() {
+    for (auto& e : impl_->entries) impl_->kill(*e);
+    impl_->live.clear();
+    impl_->compact();
+    if (!impl_->ticking) {
+        impl_->totalSeconds = 0;
+        impl_->totalUs = 0;
+    }
+}
+
+void Scheduler::tick(double dt) {
+    impl_->totalSeconds += dt;
+    int64_t nowUs = std::llround(impl_->totalSeconds * 1e6L);
+    int64_t frameUs = nowUs - impl_->totalUs;
+    impl_->totalUs = nowUs;
+
+    ++impl_->ticking;
+    const size_t n = impl_->entries.size();
+    for (size_t i = 0; i < n && i < impl_->entries.size(); ++i) {
+        Impl::Entry* e = impl_->entries[i].get();
+        if (e->dead || !e->target->isRunning()) continue;
+        e->accUs += frameUs;
+        e->sinceUs += frameUs;
+        int64_t due = e->calls == 0 && e->delayUs > 0 ? e->delayUs : e->intervalUs;
+        if (e->accUs < due) continue;
+        // One call per frame at most; missed intervals are dropped.
+        if (e->intervalUs == 0) {
+            e->accUs = 0;
+        } else {
+            e->accUs -= due;
+            if (e->accUs >= e->intervalUs) e->accUs %= e->intervalUs;
+        }
+        float arg = static_cast<float>(e->sinceUs / 1e6);
+        e->sinceUs = 0;
+        ++e->calls;
+        bool last = e->repeat >= 0 && e->calls > e->repeat;
+        if (last) impl_->kill(*e);
+        RefPtr<Node> keep(e->target);
+        // Entries live until the tick ends, so the callback may unschedule
+        // or replace itself while it runs.
+        e->fn(arg);
+    }
+    --impl_->ticking;
+    impl_->compact();
+}
+
+}  // namespace eng
