@@ -1,0 +1,80 @@
+#include "engine/scroll_view.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/action.h"
+
+namespace eng {
+
+ScrollView::ScrollView() : inner_(Node::create()) {
+    Node::addChild(inner_);
+}
+
+RefPtr<ScrollView> ScrollView::create() { return RefPtr<ScrollView>(new ScrollView()); }
+
+void ScrollView::setContentSize(Size s) {
+    Node::setContentSize(s);
+    clampOffset();
+}
+
+void ScrollView::setInnerContainerSize(Size s) {
+    // Keep what is at the view's top in place while the content resizes.
+    float fromTop = topOffset() - inner_->position().y;
+    inner_->setContentSize(s);
+    inner_->setPosition(0, topOffset() - fromTop);
+    clampOffset();
+}
+
+Size ScrollView::innerContainerSize() const { return inner_->contentSize(); }
+
+float ScrollView::topOffset() const { return contentSize().height - inner_->contentSize().height; }
+
+float ScrollView::bottomOffset() const { return std::max(0.f, topOffset()); }
+
+void ScrollView::clampOffset() {
+    float lo = std::min(topOffset(), bottomOffset());
+    float hi = std::max(topOffset(), bottomOffset());
+    inner_->setPosition(inner_->position().x, std::clamp(inner_->position().y, lo, hi));
+}
+
+bool ScrollView::takesTouches() const { return scrollEnabled_ && Widget::takesTouches(); }
+
+void ScrollView::scrollToTop(double seconds, bool attenuated) {
+    inner_->stopActionByTag(kScrollActionTag);
+    Vec2 to{inner_->position().x, topOffset()};
+    if (seconds <= 0) {
+        inner_->setPosition(to);
+        return;
+    }
+    ActionPtr move = act::moveTo(seconds, to);
+    if (attenuated) move = act::easeOut(move, 2.f);
+    move->setTag(kScrollActionTag);
+    inner_->runAction(move);
+}
+
+bool ScrollView::touchBegan(const Touch& t) {
+    if (!Widget::touchBegan(t)) return false;
+    // A drag takes over from a running scroll-to-top.
+    inner_->stopActionByTag(kScrollActionTag);
+    return true;
+}
+
+void ScrollView::touchMoved(const Touch& t) {
+    if (scrollEnabled_) {
+        float dy = convertToLocal(t.location).y - convertToLocal(t.previousLocation).y;
+        inner_->setPosition(inner_->position().x, inner_->position().y + dy);
+        clampOffset();
+    }
+    Widget::touchMoved(t);
+}
+
+void ScrollView::describe(nlohmann::json& out) const {
+    Node::describe(out);
+    out["scroll"] = scrollEnabled_;
+    out["inner"] = {inner_->contentSize().width, inner_->contentSize().height};
+    out["offset"] = inner_->position().y;
+}
+
+}  // namespace eng

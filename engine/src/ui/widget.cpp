@@ -1,0 +1,97 @@
+#include "engine/widget.h"
+
+#include "engine/director.h"
+
+namespace eng {
+
+Widget::Widget() = default;
+
+Widget::~Widget() {
+    if (self_) *self_ = nullptr;
+}
+
+bool Widget::hitTest(Vec2 world) const {
+    Vec2 local = convertToLocal(world);
+    Size s = contentSize();
+    return local.x >= 0 && local.y >= 0 && local.x <= s.width && local.y <= s.height;
+}
+
+bool Widget::takesTouches() const {
+    if (!enabled_ || !touchEnabled_ || !isRunning()) return false;
+    for (const Node* n = this; n; n = n->parent()) {
+        if (!n->isVisible()) return false;
+    }
+    return true;
+}
+
+void Widget::onEnter() {
+    Node::onEnter();
+    if (listener_) return;
+    self_ = std::make_shared<Widget*>(this);
+    listener_ = TouchListener::create();
+    listener_->swallowTouches = true;
+    std::weak_ptr<Widget*> cell = self_;
+    auto owner = [cell]() -> Widget* {
+        auto p = cell.lock();
+        return p ? *p : nullptr;
+    };
+    listener_->onBegan = [owner](const Touch& t) {
+        Widget* w = owner();
+        return w && w->takesTouches() && w->touchBegan(t);
+    };
+    listener_->onMoved = [owner](const Touch& t) {
+        if (Widget* w = owner()) w->touchMoved(t);
+    };
+    listener_->onEnded = [owner](const Touch& t) {
+        if (Widget* w = owner()) w->touchEnded(t);
+    };
+    listener_->onCancelled = [owner](const Touch& t) {
+        if (Widget* w = owner()) w->touchCancelled(t);
+    };
+    Director::get().events().addWidgetListener(listener_, this);
+}
+
+void Widget::onExit() {
+    if (listener_) {
+        Director::get().events().removeListener(listener_.get());
+        listener_ = nullptr;
+    }
+    if (self_) {
+        *self_ = nullptr;
+        self_.reset();
+    }
+    highlighted_ = false;
+    Node::onExit();
+}
+
+bool Widget::touchBegan(const Touch& t) {
+    if (!hitTest(t.location)) return false;
+    highlighted_ = true;
+    notify(TouchPhase::Began);
+    return true;
+}
+
+void Widget::touchMoved(const Touch& t) {
+    highlighted_ = hitTest(t.location);
+    notify(TouchPhase::Moved);
+}
+
+void Widget::touchEnded(const Touch& t) {
+    highlighted_ = false;
+    notify(hitTest(t.location) ? TouchPhase::Ended : TouchPhase::Cancelled);
+}
+
+void Widget::touchCancelled(const Touch&) {
+    highlighted_ = false;
+    notify(TouchPhase::Cancelled);
+}
+
+void Widget::notify(TouchPhase phase) {
+    if (!callback_) return;
+    RefPtr<Node> keep(this);
+    // Copy: the callback may replace itself.
+    WidgetTouchCallback cb = callback_;
+    cb(this, phase);
+}
+
+}  // namespace eng
