@@ -47,7 +47,9 @@ private:
     bool asidePending_ = false;  // an unreadable or unmovable old file is still at path_
 };
 
-// The user's data folder for `app` (XDG data home), created if missing.
+// The user's data folder for `app`: $XDG_DATA_HOME/app if that is an absolute
+// path, else $HOME/.local/share/app; created if missing (an error is
+// reported if it cannot be).
 std::string userDataFolder(const std::string& app);
 
 }  // namespace eng

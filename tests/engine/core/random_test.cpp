@@ -132,3 +132,44 @@ TEST(Random, UnitAndFloatRangeStayHalfOpen) {
 }
 
 }  // namespace
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <numbers>
+
+#include "engine/clock.h"
+
+namespace {
+
+TEST(Clock, SystemClockCountsMicrosecondsSince1970) {
+    eng::SystemClock clock;
+    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    const int64_t micros = clock.nowMicros();
+    const int64_t after = static_cast<int64_t>(std::time(nullptr));
+    // Catches a wrong unit or epoch, which would be off by orders of magnitude.
+    EXPECT_GE(micros, (before - 1) * 1000000);
+    EXPECT_LE(micros, (after + 1) * 1000000);
+    EXPECT_NEAR(clock.nowSeconds(), static_cast<double>(micros) / 1e6, 2.0);
+}
+
+TEST(Clock, ManualClockMovesOnlyWhenTold) {
+    eng::ManualClock clock(1'700'000'000'000'000);
+    EXPECT_EQ(clock.nowMicros(), 1'700'000'000'000'000);
+    clock.advanceMicros(1'500'000);
+    EXPECT_EQ(clock.nowMicros(), 1'700'000'001'500'000);
+    EXPECT_DOUBLE_EQ(clock.nowSeconds(), 1'700'000'001.5);
+    clock.setMicros(0);
+    EXPECT_EQ(clock.nowSeconds(), 0.0);
+}
+
+TEST(Maths, SineAndPowerHelpers) {
+    EXPECT_FLOAT_EQ(eng::sine(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(eng::sine(static_cast<float>(std::numbers::pi / 2)), 1.0f);
+    EXPECT_NEAR(eng::sine(static_cast<float>(-std::numbers::pi / 6)), -0.5f, 1e-6f);
+    EXPECT_FLOAT_EQ(eng::power(2.0f, 10.0f), 1024.0f);
+    EXPECT_FLOAT_EQ(eng::power(0.5f, 3.0f), 0.125f);
+    EXPECT_FLOAT_EQ(eng::power(9.0f, 0.5f), 3.0f);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include "engine/log.h"
 #include "store_temp_dir.h"
@@ -265,6 +266,26 @@ TEST_F(StoreTest, FailedFlushLeavesThePreviousFileAndCanBeRetried) {
     ASSERT_TRUE(s.flush()) << s.lastError();
     EXPECT_TRUE(s.lastError().empty());
     EXPECT_EQ(KeyValueStore(file).getInt("gold_num", 0), 2);
+}
+
+TEST(Log, ReportsAreKeptOneLinePrefixedAndPrintedUnlessQuiet) {
+    eng::log::clearReported();
+    eng::log::setQuiet(false);
+    ::testing::internal::CaptureStderr();
+    eng::log::error("cannot open a\nb.json");
+    eng::log::warning("odd value");
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "error: cannot open a b.json\nwarning: odd value\n");
+    EXPECT_EQ(eng::log::reported(), (std::vector<std::string>{"error: cannot open a b.json", "warning: odd value"}));
+
+    eng::log::setQuiet(true);
+    ::testing::internal::CaptureStderr();
+    eng::log::error("silent");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(eng::log::reported().back(), "error: silent");
+    eng::log::clearReported();
+    EXPECT_TRUE(eng::log::reported().empty());
+    eng::log::setQuiet(false);
 }
 
 class EnvOverride {
