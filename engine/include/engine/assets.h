@@ -43,6 +43,8 @@ public:
     // Builds "asset <name>[:<line>]: <reason>", logs it through eng::log::error
     // the first time this exact message occurs, and returns it.
     std::string fail(std::string_view name, std::string_view reason, int line = 0);
+    // Logs any one-line message once (same de-duplication as fail) and returns it.
+    std::string reportOnce(std::string message);
     // Forgets which failures were already reported (tests).
     void clearReported() { reported_.clear(); }
 

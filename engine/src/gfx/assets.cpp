@@ -1,0 +1,138 @@
+#include "engine/assets.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/log.h"
+#include "json_util.h"
+
+namespace eng {
+
+namespace {
+
+std::string defaultRoot() {
+    if (const char* env = std::getenv("MORLO_ASSETS"); env && *env) return env;
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) {
+        buf[n] = 0;
+        return (std::filesystem::path(buf).parent_path() / "assets").string();
+    }
+    return "assets";
+}
+
+// Names come from the game and from asset files; one that climbs out of the
+// root or is absolute is almost certainly an authoring mistake.
+const char* badName(std::string_view name) {
+    if (name.empty()) return "empty asset name";
+    if (name.front() == '/') return "absolute path not allowed";
+    if (name.find('\0') != std::string_view::npos) return "name contains a NUL byte";
+    return nullptr;
+}
+
+}  // namespace
+
+Assets& Assets::get() {
+    static Assets instance;
+    return instance;
+}
+
+Assets::Assets() : root_(defaultRoot()) {}
+
+void Assets::setRoot(std::string dir) { root_ = std::move(dir); }
+
+std::string Assets::fullPath(std::string_view name) const {
+    if (root_.empty()) return std::string(name);
+    std::string out = root_;
+    if (out.back() != '/') out += '/';
+    out += name;
+    return out;
+}
+
+bool Assets::exists(std::string_view name) const {
+    if (badName(name)) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(fullPath(name), ec);
+}
+
+std::string Assets::fail(std::string_view name, std::string_view reason, int line) {
+    std::string msg = "asset ";
+    msg += name;
+    if (line > 0) msg += ":" + std::to_string(line);
+    msg += ": ";
+    msg += reason;
+    return reportOnce(std::move(msg));
+}
+
+std::string Assets::reportOnce(std::string message) {
+    if (reported_.insert(message).second) log::error(message);
+    return message;
+}
+
+Result<std::vector<uint8_t>> Assets::readBytes(std::string_view name) {
+    Result<std::vector<uint8_t>> r;
+    if (const char* why = badName(name)) {
+        r.error = fail(name, why);
+        return r;
+    }
+    std::string path = fullPath(name);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        r.error = fail(name, "is a folder, not a file");
+        return r;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        r.error = fail(name, "not found under " + root_);
+        return r;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::string s = ss.str();
+    r.value.assign(s.begin(), s.end());
+    return r;
+}
+
+Result<std::string> Assets::readText(std::string_view name) {
+    Result<std::string> r;
+    auto bytes = readBytes(name);
+    if (!bytes) {
+        r.error = bytes.error;
+        return r;
+    }
+    r.value.assign(bytes.value.begin(), bytes.value.end());
+    return r;
+}
+
+Result<nlohmann::json> Assets::readJson(std::string_view name) {
+    Result<nlohmann::json> r;
+    auto text = readText(name);
+    if (!text) {
+        r.error = text.error;
+        return r;
+    }
+    r.value = gfx::parseJsonText(text.value, name, r.error);
+    return r;
+}
+
+std::string assetSibling(std::string_view file, std::string_view relative) {
+    auto slash = file.rfind('/');
+    if (slash == std::string_view::npos) return std::string(relative);
+    std::string out(file.substr(0, slash + 1));
+    out += relative;
+    return out;
+}
+
+int lineOfOffset(std::string_view text, size_t offset) {
+    if (offset > text.size()) offset = text.size();
+    int line = 1;
+    for (size_t i = 0; i < offset; ++i)
+        if (text[i] == '\n') ++line;
+    return line;
+}
+
+}  // namespace eng

@@ -1,0 +1,257 @@
+#include "engine/font.h"
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/log.h"
+#include "json_util.h"
+#include "stb_truetype.h"
+
+namespace eng {
+
+struct TrueTypeFont::Impl {
+    stbtt_fontinfo info{};
+};
+
+namespace {
+
+std::map<std::string, RefPtr<TrueTypeFont>>& fontFiles() {
+    static std::map<std::string, RefPtr<TrueTypeFont>> cache;
+    return cache;
+}
+
+bool endsWith(std::string_view s, std::string_view suffix) {
+    if (s.size() < suffix.size()) return false;
+    for (size_t i = 0; i < suffix.size(); ++i) {
+        char a = s[s.size() - suffix.size() + i];
+        if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+        if (a != suffix[i]) return false;
+    }
+    return true;
+}
+
+bool isFontFileName(std::string_view n) {
+    return endsWith(n, ".ttf") || endsWith(n, ".ttc") || endsWith(n, ".otf");
+}
+
+void warnOnce(const std::string& msg) {
+    static std::set<std::string> seen;
+    if (seen.insert(msg).second) log::warning(msg);
+}
+
+// Font files named by "fonts/default.json" of the asset root, in order.
+std::vector<std::string> assetFallbacks() {
+    std::vector<std::string> out;
+    const char* listName = "fonts/default.json";
+    auto& assets = Assets::get();
+    if (!assets.exists(listName)) return out;
+    auto text = assets.readText(listName);
+    if (!text) return out;
+    std::string err;
+    auto doc = gfx::parseJsonText(text.value, listName, err);
+    if (!err.empty() || !gfx::checkFormat(doc, "morlo-fonts 1", text.value, listName, err)) return out;
+    auto files = doc.find("files");
+    if (files == doc.end() || !files->is_array()) {
+        assets.fail(listName, "\"files\" must be a list of font file paths", gfx::lineOfKey(text.value, "files"));
+        return out;
+    }
+    for (const auto& f : *files) {
+        if (!f.is_string()) continue;
+        auto s = f.get<std::string>();
+        out.push_back(!s.empty() && s[0] == '/' ? s : assets.fullPath(s));
+    }
+    return out;
+}
+
+}  // namespace
+
+const std::vector<std::string>& TrueTypeFont::builtinFallbacks() {
+    static const std::vector<std::string> list = {
+        "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+        "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+        "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    };
+    return list;
+}
+
+TrueTypeFont::TrueTypeFont(std::string path, std::vector<uint8_t> data, std::unique_ptr<Impl> impl)
+    : path_(std::move(path)), data_(std::move(data)), impl_(std::move(impl)) {}
+
+TrueTypeFont::~TrueTypeFont() = default;
+
+Result<RefPtr<TrueTypeFont>> TrueTypeFont::loadFile(const std::string& path) {
+    auto& cache = fontFiles();
+    if (auto it = cache.find(path); it != cache.end()) return {it->second, {}};
+    Result<RefPtr<TrueTypeFont>> r;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        r.error = "font " + path + ": cannot open";
+        return r;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::string s = ss.str();
+    std::vector<uint8_t> data(s.begin(), s.end());
+    auto impl = std::make_unique<Impl>();
+    // A collection (.ttc) holds several faces; the first is the regular one.
+    int offset = data.size() >= 12 ? stbtt_GetFontOffsetForIndex(data.data(), 0) : -1;
+    if (offset < 0 || !stbtt_InitFont(&impl->info, data.data(), offset)) {
+        r.error = "font " + path + ": not a TrueType/OpenType font";
+        return r;
+    }
+    // stbtt_fontinfo points into the buffer; the vector's heap block moves with it.
+    r.value = RefPtr<TrueTypeFont>(new TrueTypeFont(path, std::move(data), std::move(impl)));
+    cache.emplace(path, r.value);
+    return r;
+}
+
+Result<RefPtr<TrueTypeFont>> TrueTypeFont::load(std::string_view fontName) {
+    auto& assets = Assets::get();
+    if (isFontFileName(fontName)) {
+        if (assets.exists(fontName)) {
+            auto r = loadFile(assets.fullPath(fontName));
+            if (r) return r;
+            assets.fail(fontName, r.error);
+        } else {
+            warnOnce("font " + std::string(fontName) + ": not in the asset root, using the default font");
+        }
+    }
+    std::vector<std::string> tried = assetFallbacks();
+    for (const auto& f : builtinFallbacks()) tried.push_back(f);
+    for (const auto& path : tried) {
+        std::ifstream probe(path);
+        if (!probe) continue;
+        auto r = loadFile(path);
+        if (r) return r;
+    }
+    Result<RefPtr<TrueTypeFont>> r;
+    r.error = assets.reportOnce("font " + std::string(fontName) + ": no usable font file found (default list has " +
+                                std::to_string(tried.size()) + " entries)");
+    return r;
+}
+
+void TrueTypeFont::clearCache() { fontFiles().clear(); }
+
+bool TrueTypeFont::hasGlyph(uint32_t cp) const { return stbtt_FindGlyphIndex(&impl_->info, int(cp)) != 0; }
+
+TrueTypeFont::Metrics TrueTypeFont::metrics(float size) const {
+    int a = 0, d = 0, g = 0;
+    stbtt_GetFontVMetrics(&impl_->info, &a, &d, &g);
+    float s = stbtt_ScaleForMappingEmToPixels(&impl_->info, size);
+    return {float(a) * s, float(d) * s, float(g) * s};
+}
+
+float TrueTypeFont::advance(uint32_t cp, float size) const {
+    int adv = 0, lsb = 0;
+    stbtt_GetCodepointHMetrics(&impl_->info, int(cp), &adv, &lsb);
+    return float(adv) * stbtt_ScaleForMappingEmToPixels(&impl_->info, size);
+}
+
+float TrueTypeFont::kerning(uint32_t first, uint32_t second, float size) const {
+    return float(stbtt_GetCodepointKernAdvance(&impl_->info, int(first), int(second))) *
+           stbtt_ScaleForMappingEmToPixels(&impl_->info, size);
+}
+
+TrueTypeFont::Bitmap TrueTypeFont::render(uint32_t cp, float size) const {
+    Bitmap b;
+    float s = stbtt_ScaleForMappingEmToPixels(&impl_->info, size);
+    unsigned char* px = stbtt_GetCodepointBitmap(&impl_->info, 0, s, int(cp), &b.width, &b.height, &b.xoff, &b.yoff);
+    if (px && b.width > 0 && b.height > 0) b.alpha.assign(px, px + size_t(b.width) * size_t(b.height));
+    else b.width = b.height = 0;
+    if (px) stbtt_FreeBitmap(px, nullptr);
+    return b;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+std::map<std::pair<std::string, int>, RefPtr<GlyphAtlas>>& glyphAtlases() {
+    static std::map<std::pair<std::string, int>, RefPtr<GlyphAtlas>> cache;
+    return cache;
+}
+}  // namespace
+
+RefPtr<GlyphAtlas> GlyphAtlas::get(TrueTypeFont* font, float size) {
+    int key = int(std::lround(size));
+    if (key < 1) key = 1;
+    auto& cache = glyphAtlases();
+    auto& slot = cache[{font->path(), key}];
+    if (!slot) slot = makeRef<GlyphAtlas>(RefPtr<TrueTypeFont>(font), float(key));
+    return slot;
+}
+
+void GlyphAtlas::clearCache() { glyphAtlases().clear(); }
+
+GlyphAtlas::GlyphAtlas(RefPtr<TrueTypeFont> font, float size) : font_(std::move(font)), size_(size) {}
+
+void GlyphAtlas::prepare(const std::vector<uint32_t>& codePoints) {
+    for (uint32_t cp : codePoints)
+        if (!glyphs_.count(cp)) glyphs_[cp] = bake(cp);
+    upload();
+}
+
+const GlyphAtlas::Glyph& GlyphAtlas::glyph(uint32_t cp) {
+    auto it = glyphs_.find(cp);
+    if (it != glyphs_.end()) return it->second;
+    auto& g = glyphs_[cp] = bake(cp);
+    upload();
+    return g;
+}
+
+GlyphAtlas::Glyph GlyphAtlas::bake(uint32_t cp) {
+    constexpr int kPad = 1;  // keeps bilinear sampling off the neighbours
+    Glyph g;
+    g.advance = font_->advance(cp, size_);
+    TrueTypeFont::Bitmap bm = font_->render(cp, size_);
+    g.xoff = bm.xoff;
+    g.yoff = bm.yoff;
+    if (bm.width == 0 || bm.width + 2 * kPad > kPageSize || bm.height + 2 * kPad > kPageSize) return g;
+
+    if (pages_.empty()) pages_.emplace_back().alpha.assign(size_t(kPageSize) * kPageSize, 0);
+    Page* p = &pages_.back();
+    if (p->penX + bm.width + 2 * kPad > kPageSize) {  // next shelf
+        p->penX = 0;
+        p->penY += p->rowHeight;
+        p->rowHeight = 0;
+    }
+    if (p->penY + bm.height + 2 * kPad > kPageSize) {  // page full
+        p = &pages_.emplace_back();
+        p->alpha.assign(size_t(kPageSize) * kPageSize, 0);
+    }
+    g.page = int(pages_.size()) - 1;
+    g.x = p->penX + kPad;
+    g.y = p->penY + kPad;
+    g.width = bm.width;
+    g.height = bm.height;
+    for (int row = 0; row < bm.height; ++row)
+        std::copy_n(&bm.alpha[size_t(row) * size_t(bm.width)], bm.width,
+                    &p->alpha[size_t(g.y + row) * kPageSize + size_t(g.x)]);
+    p->penX += bm.width + 2 * kPad;
+    p->rowHeight = std::max(p->rowHeight, bm.height + 2 * kPad);
+    p->dirty = true;
+    return g;
+}
+
+void GlyphAtlas::upload() {
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        Page& p = pages_[i];
+        if (!p.dirty && p.texture) continue;
+        std::vector<uint8_t> rgba(size_t(kPageSize) * kPageSize * 4);
+        for (size_t k = 0; k < p.alpha.size(); ++k) {
+            rgba[k * 4 + 0] = rgba[k * 4 + 1] = rgba[k * 4 + 2] = 255;
+            rgba[k * 4 + 3] = p.alpha[k];
+        }
+        std::string name = "glyphs:" + font_->path() + "@" + std::to_string(int(size_)) + "#" + std::to_string(i);
+        p.texture = makeRef<Texture>(std::move(name), kPageSize, kPageSize, std::move(rgba));
+        p.dirty = false;
+    }
+}
+
+Texture* GlyphAtlas::page(int index) const {
+    return index >= 0 && size_t(index) < pages_.size() ? pages_[size_t(index)].texture.get() : nullptr;
+}
+
+}  // namespace eng

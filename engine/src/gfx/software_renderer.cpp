@@ -1,0 +1,158 @@
+#include "engine/software_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "stb_image_write.h"
+
+namespace eng {
+
+Image::Image(int w, int h, Color4 fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = fill.r;
+        rgba[i + 1] = fill.g;
+        rgba[i + 2] = fill.b;
+        rgba[i + 3] = fill.a;
+    }
+}
+
+Color4 Image::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+    const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+namespace {
+
+struct P { float x, y; };
+struct Texel { float r, g, b, a; };  // 0..1
+
+Texel fetch(const Texture& t, int x, int y) {
+    x = std::clamp(x, 0, t.width() - 1);
+    y = std::clamp(y, 0, t.height() - 1);
+    const uint8_t* p = &t.pixels()[(size_t(y) * size_t(t.width()) + size_t(x)) * 4];
+    constexpr float k = 1.f / 255.f;
+    return {p[0] * k, p[1] * k, p[2] * k, p[3] * k};
+}
+
+Texel sample(const Texture& t, float u, float v, Sampling s) {
+    float fx = u * float(t.width()), fy = v * float(t.height());
+    if (s == Sampling::Nearest) return fetch(t, int(std::floor(fx)), int(std::floor(fy)));
+    fx -= 0.5f;
+    fy -= 0.5f;
+    int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    float ax = fx - float(x0), ay = fy - float(y0);
+    Texel a = fetch(t, x0, y0), b = fetch(t, x0 + 1, y0), c = fetch(t, x0, y0 + 1), d = fetch(t, x0 + 1, y0 + 1);
+    auto mix = [&](float p, float q, float r, float w) {
+        return (p * (1 - ax) + q * ax) * (1 - ay) + (r * (1 - ax) + w * ax) * ay;
+    };
+    // Weight colour by alpha so transparent texels do not bleed their colour.
+    float alpha = mix(a.a, b.a, c.a, d.a);
+    if (alpha <= 0) return {0, 0, 0, 0};
+    float r = mix(a.r * a.a, b.r * b.a, c.r * c.a, d.r * d.a) / alpha;
+    float g = mix(a.g * a.a, b.g * b.a, c.g * c.a, d.g * d.a) / alpha;
+    float bl = mix(a.b * a.a, b.b * b.a, c.b * c.a, d.b * d.a) / alpha;
+    return {r, g, bl, alpha};
+}
+
+float edge(P a, P b, P p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+
+// Pixel centres exactly on an edge belong to one side only, so the two
+// triangles of a quad never blend the shared diagonal twice.
+bool ownsTies(P a, P b) {
+    float dx = b.x - a.x, dy = b.y - a.y;
+    return dy > 0 || (dy == 0 && dx < 0);
+}
+
+void drawTriangle(Image& img, const Quad& q, const P* v, const Vec2* uv, const RasterOptions& opt) {
+    P a = v[0], b = v[1], c = v[2];
+    Vec2 ua = uv[0], ub = uv[1], uc = uv[2];
+    float area = edge(a, b, c);
+    if (area == 0 || !std::isfinite(area)) return;
+    if (area < 0) {
+        std::swap(b, c);
+        std::swap(ub, uc);
+        area = -area;
+    }
+    float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+    float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+    int x0 = std::max(0, int(std::floor(minX))), x1 = std::min(img.width - 1, int(std::ceil(maxX)));
+    int y0 = std::max(0, int(std::floor(minY))), y1 = std::min(img.height - 1, int(std::ceil(maxY)));
+    if (x0 > x1 || y0 > y1) return;
+
+    const bool tie0 = ownsTies(b, c), tie1 = ownsTies(c, a), tie2 = ownsTies(a, b);
+    const float inv = 1.f / area;
+    constexpr float k = 1.f / 255.f;
+    const float tr = q.color.r * k, tg = q.color.g * k, tb = q.color.b * k, ta = q.color.a * k;
+    const bool additive = q.blend == BlendMode::Additive;
+
+    for (int y = y0; y <= y1; ++y) {
+        P p{float(x0) + 0.5f, float(y) + 0.5f};
+        float w0 = edge(b, c, p), w1 = edge(c, a, p), w2 = edge(a, b, p);
+        // Edge functions are linear in x: step them along the row.
+        const float d0 = -(c.y - b.y), d1 = -(a.y - c.y), d2 = -(b.y - a.y);
+        uint8_t* row = &img.rgba[size_t(y) * size_t(img.width) * 4];
+        for (int x = x0; x <= x1; ++x, w0 += d0, w1 += d1, w2 += d2) {
+            if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+            if ((w0 == 0 && !tie0) || (w1 == 0 && !tie1) || (w2 == 0 && !tie2)) continue;
+            Texel s{1, 1, 1, 1};
+            if (q.texture) {
+                float l0 = w0 * inv, l1 = w1 * inv, l2 = w2 * inv;
+                s = sample(*q.texture, l0 * ua.x + l1 * ub.x + l2 * uc.x, l0 * ua.y + l1 * ub.y + l2 * uc.y,
+                           opt.sampling);
+            }
+            float sr = s.r * tr, sg = s.g * tg, sb = s.b * tb, sa = s.a * ta;
+            if (sa <= 0) continue;
+            uint8_t* d = row + size_t(x) * 4;
+            if (additive) {
+                d[0] = uint8_t(std::min(255.f, d[0] + sr * sa * 255.f + 0.5f));
+                d[1] = uint8_t(std::min(255.f, d[1] + sg * sa * 255.f + 0.5f));
+                d[2] = uint8_t(std::min(255.f, d[2] + sb * sa * 255.f + 0.5f));
+                d[3] = uint8_t(std::min(255.f, d[3] + sa * 255.f + 0.5f));
+            } else {
+                float ia = 1 - sa;
+                d[0] = uint8_t(sr * sa * 255.f + d[0] * ia + 0.5f);
+                d[1] = uint8_t(sg * sa * 255.f + d[1] * ia + 0.5f);
+                d[2] = uint8_t(sb * sa * 255.f + d[2] * ia + 0.5f);
+                d[3] = uint8_t(std::min(255.f, sa * 255.f + d[3] * ia + 0.5f));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void rasterize(const RenderList& list, Image& image, const RasterOptions& opt) {
+    if (image.width <= 0 || image.height <= 0) return;
+    for (const Quad& q : list.quads) {
+        if (q.color.a == 0) continue;
+        if (q.texture && (q.texture->width() <= 0 || q.texture->height() <= 0)) continue;
+        P v[4];
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = (q.corner[i].x - opt.offset.x) * opt.scale;
+            v[i].y = float(image.height) - (q.corner[i].y - opt.offset.y) * opt.scale;
+        }
+        P t1[3] = {v[0], v[1], v[2]}, t2[3] = {v[0], v[2], v[3]};
+        Vec2 u1[3] = {q.uv[0], q.uv[1], q.uv[2]}, u2[3] = {q.uv[0], q.uv[2], q.uv[3]};
+        drawTriangle(image, q, t1, u1, opt);
+        drawTriangle(image, q, t2, u2, opt);
+    }
+}
+
+Image renderScene(Node* root, int width, int height, const RasterOptions& options, Color4 clear) {
+    Image img(width, height, clear);
+    RenderList list;
+    collectScene(root, list);
+    rasterize(list, img, options);
+    return img;
+}
+
+std::string savePng(const Image& image, const std::string& path) {
+    if (image.width <= 0 || image.height <= 0) return "png " + path + ": empty image";
+    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4))
+        return "png " + path + ": cannot write";
+    return {};
+}
+
+}  // namespace eng
