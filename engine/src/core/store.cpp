@@ -177,7 +177,9 @@ std::string serialise(const ValueMap& values) {
             doc[key] = std::get<double>(value);
         }
     }
-    return doc.dump(2) + "\n";
+    // Keys are the caller's bytes; one that is not UTF-8 must not stop the
+    // whole flush, so its bad bytes become U+FFFD in the file.
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 bool makeFolders(const std::string& folder) {

@@ -46,6 +46,7 @@ TEST_F(StoreTest, ValuesSurviveARestartWithTheirTypes) {
         s.setDouble("ratio", 0.1);
         s.setDouble("whole", 3.0);
         s.setDouble("tiny", -1e-300);
+        s.setInt("quote\"slash/\u00fc", 8);
         ASSERT_TRUE(s.flush()) << s.lastError();
         s.setInt("gold_num", 99);  // flushed again: the second file replaces the first
         ASSERT_TRUE(s.flush()) << s.lastError();
@@ -61,6 +62,7 @@ TEST_F(StoreTest, ValuesSurviveARestartWithTheirTypes) {
     EXPECT_EQ(s.getInt("highest", 0), INT_MAX);
     EXPECT_EQ(s.getDouble("ratio", 0), 0.1);
     EXPECT_EQ(s.getDouble("tiny", 0), -1e-300);
+    EXPECT_EQ(s.getInt("quote\"slash/\u00fc", 0), 8);
     // A whole double stays a double, so an int read of it gives the default.
     EXPECT_EQ(s.getDouble("whole", 0), 3.0);
     EXPECT_EQ(s.getInt("whole", -7), -7);
@@ -145,6 +147,18 @@ TEST_F(StoreTest, WritingAKeyReplacesItsType) {
     s.setDouble("k", 1.5);
     EXPECT_FALSE(s.getBool("k", false));
     EXPECT_EQ(s.getDouble("k", 0), 1.5);
+}
+
+TEST_F(StoreTest, KeyThatIsNotUtf8DoesNotStopTheFlush) {
+    const std::string file = path("k.json");
+    KeyValueStore s(file);
+    s.setInt("bad\xff", 1);
+    s.setInt("good", 2);
+    ASSERT_TRUE(s.flush()) << s.lastError();
+    KeyValueStore again(file);
+    EXPECT_EQ(again.getInt("good", 0), 2);
+    EXPECT_EQ(again.getInt("bad\xef\xbf\xbd", 0), 1);
+    EXPECT_TRUE(eng::log::reported().empty());
 }
 
 TEST_F(StoreTest, NonFiniteDoubleIsRefusedSoTheFileStaysValid) {
