@@ -1,0 +1,71 @@
+// The saved level of a normal run: written when the player leaves it with the
+// HUD's leave button, rebuilt by the continue button.
+#include "board/cells.h"
+#include "board/cube.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/store.h"
+#include "persist/saved_cell.h"
+#include "persist/stored_keys.h"
+#include "play/Game.h"
+
+namespace {
+eng::KeyValueStore& store() { return *eng::Director::get().store(); }
+}  // namespace
+
+void Game::setSave(bool resumeSaved) { resume = resumeSaved; }
+
+void Game::save() {
+    eng::KeyValueStore& s = store();
+    for (int n = keys::kFirstCell; n <= keys::kLastCell; ++n) {
+        std::optional<saved::Cell> cell;
+        if (auto* c = getChildByTag<cube>(1000 + n)) cell = saved::Cell{c->getNum(), c->getRd()};
+        s.setInt(keys::cellKey(n), saved::encodeCell(cell));
+    }
+    s.setInt(keys::kScore, score);
+    s.setInt(keys::kLevel, level);
+    s.setInt(keys::kTarget, target);
+    s.setInt(keys::kLastTarget, previousTarget);
+    s.setInt(keys::kReviveTime, revivesUsed);
+    for (int i = 0; i < 3; ++i) s.setInt(keys::kItemUses[i], itemUses[i]);
+    for (int i = 0; i < 5; ++i) s.setInt(keys::kPatterns[i], patterns[i]);
+    s.setBool(keys::kSaved, true);
+    s.flush();
+}
+
+void Game::readSave() {
+    const eng::KeyValueStore& s = store();
+    score = s.getInt(keys::kScore, 0);
+    level = s.getInt(keys::kLevel, 1);
+    target = s.getInt(keys::kTarget, 900);
+    previousTarget = s.getInt(keys::kLastTarget, 0);
+    revivesUsed = s.getInt(keys::kReviveTime, 0);
+    for (int i = 0; i < 3; ++i) itemUses[i] = s.getInt(keys::kItemUses[i], 0);
+    for (int i = 0; i < 5; ++i) patterns[i] = s.getInt(keys::kPatterns[i], 0);
+}
+
+void Game::addSave() {
+    const eng::KeyValueStore& s = store();
+    for (int c = 1; c <= board::kColumns; ++c) {
+        for (int r = 1; r <= board::kRows; ++r) {
+            const int tag = board::tagOf(c, r);
+            const int value = s.getInt(std::to_string(tag), 0);
+            if (value == keys::kEmptyCell) continue;
+            auto cell = saved::decodeCell(value);
+            if (!cell) {
+                eng::log::warning("saved cell " + std::to_string(tag) + ": " + std::to_string(value) +
+                                  " is no block; the cell stays empty");
+                continue;
+            }
+            const int x = static_cast<int>(board::cellX(c));
+            const int y = static_cast<int>(board::cellY(r));
+            auto block = cube::create(x, y, tag, level);
+            block->changeColor(cell->colour, cell->variant);
+            // A new block starts a little above its cell to fall in; a restored
+            // board has no entrance, so each block sits on its cell at once.
+            block->setPosition(static_cast<float>(x), static_cast<float>(y));
+            addChild(block, 2);
+            board.append(block.get());
+        }
+    }
+}

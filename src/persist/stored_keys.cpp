@@ -1,0 +1,34 @@
+#include "persist/stored_keys.h"
+
+#include "engine/store.h"
+
+namespace keys {
+
+std::string cellKey(int cell) { return std::to_string(1000 + cell); }
+
+double wallClockMillis(int64_t nowMicros) {
+    int64_t seconds = nowMicros / 1000000;
+    int64_t micros = nowMicros % 1000000;
+    return static_cast<double>(seconds * 1000 + micros / 1000);
+}
+
+bool isFirstRun(const eng::KeyValueStore& store) { return store.getBool(kFirst, true); }
+
+void writeFirstRunValues(eng::KeyValueStore& s, double nowMillis) {
+    s.setBool(kFirst, false);
+    s.setInt(kHighScore, 0);
+    s.setInt(kGold, 10);
+    for (const char* k : kItemStock) s.setInt(k, 0);
+    s.setInt(kLives, 5);
+    s.setInt(kUnlockedLevel, 1);
+    s.setBool(kMusicOn, true);
+    s.setBool(kSoundOn, true);
+    s.setBool(kDoubleOn, false);
+    s.setDouble(kLifeClock, nowMillis);
+    s.setBool(kSaved, false);
+    s.setBool(kPatternsGuided, false);
+    s.setBool(kTribbleGuided, false);
+    for (int c = kFirstCell; c <= kLastCell; ++c) s.setInt(cellKey(c), kEmptyCell);
+}
+
+}  // namespace keys
