@@ -1,0 +1,76 @@
+#pragma once
+// Shared set-up for the graphics tests: the fixture folder as the asset root,
+// empty caches, and a scratch folder for files a test writes itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/assets.h"
+#include "engine/bitmap_font.h"
+#include "engine/log.h"
+#include "engine/sprite_frame_cache.h"
+#include "engine/texture_cache.h"
+
+namespace gfxtest {
+
+inline std::string dataDir() { return std::string(MORLO_TEST_DATA) + "/engine/gfx/data"; }
+
+inline bool reportedContains(const std::string& needle) {
+    for (const auto& l : eng::log::reported())
+        if (l.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+inline int reportedCount(const std::string& needle) {
+    int n = 0;
+    for (const auto& l : eng::log::reported())
+        if (l.find(needle) != std::string::npos) ++n;
+    return n;
+}
+
+class GfxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::log::setQuiet(true);
+        eng::log::clearReported();
+        resetCaches();
+        eng::Assets::get().setRoot(dataDir());
+    }
+    void TearDown() override {
+        resetCaches();
+        if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
+        eng::log::setQuiet(false);
+    }
+    static void resetCaches() {
+        eng::SpriteFrameCache::get().removeAll();
+        eng::BitmapFont::clearCache();
+        eng::TextureCache::get().clear();
+        eng::Assets::get().clearReported();
+    }
+    // A fresh folder with copies of the fixtures, made the asset root.
+    std::string useScratchRoot() {
+        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        scratch_ = (std::filesystem::temp_directory_path() /
+                    ("morlo-gfx-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+                     std::to_string(::getpid())))
+                       .string();
+        std::filesystem::remove_all(scratch_);
+        std::filesystem::create_directories(scratch_);
+        for (const auto& e : std::filesystem::directory_iterator(dataDir()))
+            std::filesystem::copy_file(e.path(), scratch_ + "/" + e.path().filename().string());
+        eng::Assets::get().setRoot(scratch_);
+        return scratch_;
+    }
+    void writeFile(const std::string& name, const std::string& content) {
+        auto path = std::filesystem::path(scratch_) / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    std::string scratch_;
+};
+
+}  // namespace gfxtest

@@ -1,0 +1,169 @@
+#include "engine/software_renderer.h"
+
+#include <filesystem>
+
+#include "engine/node.h"
+#include "engine/quads.h"
+#include "engine/sprite.h"
+#include "gfx_test_support.h"
+
+using namespace eng;
+using gfxtest::GfxTest;
+
+namespace {
+
+// A node that fills its content box with its colour.
+class FillNode : public Node {
+public:
+    static RefPtr<FillNode> create(Size s, Color3 c) {
+        RefPtr<FillNode> n(new FillNode());
+        n->setContentSize(s);
+        n->setColor(c);
+        return n;
+    }
+    void collectQuads(RenderList& out, const Affine& world, uint8_t opacity) const override {
+        addColorQuad(out, world, Rect{{0, 0}, contentSize()}, quadColor(color(), opacity));
+    }
+};
+
+}  // namespace
+
+class RendererTest : public GfxTest {
+protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        ASSERT_EQ(SpriteFrameCache::get().addAtlas("atlas.plist"), "");
+    }
+};
+
+TEST_F(RendererTest, CollectsInDrawOrderSkippingHiddenSubtrees) {
+    auto root = Node::create();
+    auto a = FillNode::create({1, 1}, {1, 0, 0});
+    auto b = FillNode::create({1, 1}, {2, 0, 0});
+    auto c = FillNode::create({1, 1}, {3, 0, 0});
+    auto hidden = FillNode::create({1, 1}, {4, 0, 0});
+    auto underHidden = FillNode::create({1, 1}, {5, 0, 0});
+    auto below = FillNode::create({1, 1}, {6, 0, 0});
+    root->addChild(a, 2);
+    root->addChild(b, 0);
+    root->addChild(hidden, 1);
+    hidden->addChild(underHidden);
+    hidden->setVisible(false);
+    b->addChild(below, -1);
+    b->addChild(c, 0);
+    RenderList list;
+    collectScene(root.get(), list);
+    std::vector<int> order;
+    for (const auto& q : list.quads) order.push_back(q.color.r);
+    // b's negative-z child first, then b, b's other child, then a.
+    EXPECT_EQ(order, (std::vector<int>{6, 2, 3, 1}));
+}
+
+TEST_F(RendererTest, WorldTransformAndCascadedOpacity) {
+    auto root = Node::create();
+    auto parent = FillNode::create({10, 10}, {255, 255, 255});
+    parent->setPosition(100, 50);
+    parent->setScale(2);
+    parent->setOpacity(128);
+    auto child = FillNode::create({1, 1}, {255, 255, 255});
+    child->setPosition(3, 4);
+    child->setOpacity(128);
+    root->addChild(parent);
+    parent->addChild(child);
+    RenderList list;
+    collectScene(root.get(), list);
+    ASSERT_EQ(list.quads.size(), 2u);
+    EXPECT_EQ(list.quads[1].corner[0], Vec2(106, 58));
+    EXPECT_EQ(list.quads[1].corner[2], Vec2(108, 60));
+    EXPECT_EQ(list.quads[0].color.a, 128);
+    EXPECT_EQ(list.quads[1].color.a, 64);
+}
+
+TEST_F(RendererTest, RasterizesColourTintOpacityOrderAndAdditive) {
+    auto root = Node::create();
+    auto bg = FillNode::create({40, 20}, {0, 0, 100});  // whole image, dark blue
+    root->addChild(bg, -5);
+
+    auto red = Sprite::createWithFrameName("sq/red.png");  // 4x4 frame drawn 2x: 8x8
+    red->setScale(2);
+    red->setPosition(6, 10);  // centre anchor: covers x 2..10, y 6..14
+    root->addChild(red, 1);
+
+    auto tinted = Sprite::createWithFile("white.png");
+    tinted->setScale(4);                   // 8x8
+    tinted->setPosition(16, 10);           // x 12..20
+    tinted->setColor({255, 200, 0});
+    root->addChild(tinted);
+
+    auto faded = FillNode::create({8, 8}, {255, 255, 255});
+    faded->setPosition(22, 6);  // x 22..30
+    faded->setOpacity(128);
+    root->addChild(faded);
+
+    auto add = FillNode::create({8, 8}, {0, 100, 0});
+    add->setPosition(32, 6);  // x 32..40, over the blue background
+    root->addChild(add, 5);   // drawn last
+
+    // Green drawn under red with negative z: red must win where they overlap.
+    auto green = Sprite::createWithFrameName("sq/green.png");
+    green->setScale(2);
+    green->setPosition(8, 10);
+    root->addChild(green, -1);
+
+    RasterOptions opt;
+    opt.scale = 2;  // 80x40 pixels
+    opt.sampling = Sampling::Nearest;
+    // Make the additive quad additive: FillNode has no blend setting, so patch the list.
+    RenderList list;
+    collectScene(root.get(), list);
+    list.quads.back().blend = BlendMode::Additive;
+    ASSERT_EQ(list.quads.size(), 6u);
+    Image img(80, 40, {0, 0, 0, 255});
+    rasterize(list, img, opt);
+
+    auto px = [&](float x, float y) { return img.at(int(x * 2), int(40 - y * 2)); };  // design -> pixel
+    EXPECT_EQ(px(1, 1), (Color4{0, 0, 100, 255}));        // background
+    EXPECT_EQ(px(5, 10), (Color4{255, 0, 0, 255}));       // red over green
+    EXPECT_EQ(px(11, 10), (Color4{0, 255, 0, 255}));      // green sticks out on the right
+    EXPECT_EQ(px(16, 10), (Color4{255, 200, 0, 255}));    // white texture tinted
+    Color4 half = px(26, 10);                             // white at half opacity over blue
+    EXPECT_NEAR(half.r, 128, 1);
+    EXPECT_NEAR(half.b, 128 + 50, 2);
+    EXPECT_EQ(px(36, 10), (Color4{0, 100, 100, 255}));    // green added to blue
+    EXPECT_EQ(px(36, 18), (Color4{0, 0, 100, 255}));      // above the additive quad
+}
+
+TEST_F(RendererTest, TranslucentQuadsBlendTheirDiagonalOnce) {
+    RenderList list;
+    addColorQuad(list, Affine{}, Rect{{0, 0}, {16, 16}}, {255, 255, 255, 128});
+    Image img(16, 16, {0, 0, 0, 255});
+    rasterize(list, img);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(img.at(x, y).r, 128) << x << "," << y;
+}
+
+TEST_F(RendererTest, RotatedQuadsAndBilinearSampling) {
+    auto s = Sprite::createWithFrameName("sq/red.png");
+    s->setScale(4);  // 16x16 design
+    s->setPosition(20, 20);
+    s->setRotation(45);
+    auto root = Node::create();
+    root->addChild(s);
+    Image img = renderScene(root.get(), 40, 40);
+    EXPECT_EQ(img.at(20, 20), (Color4{255, 0, 0, 255}));
+    EXPECT_EQ(img.at(20, 9), (Color4{255, 0, 0, 255}));   // the diamond's upper point reaches up
+    EXPECT_EQ(img.at(9, 9), (Color4{0, 0, 0, 255}));      // a corner of the square's box stays empty
+}
+
+TEST_F(RendererTest, SavesAPngThatDecodesBack) {
+    useScratchRoot();
+    Image img(5, 3, {10, 20, 30, 255});
+    std::string path = scratch_ + "/shot.png";
+    ASSERT_EQ(savePng(img, path), "");
+    auto back = TextureCache::get().load("shot.png");
+    ASSERT_TRUE(back.ok()) << back.error;
+    EXPECT_EQ(back.value->width(), 5);
+    EXPECT_EQ(back.value->pixels()[2], 30);
+    EXPECT_NE(savePng(img, scratch_ + "/no/such/dir/shot.png"), "");
+    EXPECT_NE(savePng(Image{}, path), "");
+}

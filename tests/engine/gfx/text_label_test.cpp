@@ -1,0 +1,112 @@
+#include "engine/text_label.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/software_renderer.h"
+#include "gfx_test_support.h"
+
+using namespace eng;
+using gfxtest::GfxTest;
+
+class TextLabelTest : public GfxTest {
+protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        if (!TrueTypeFont::load("default").ok()) GTEST_SKIP() << "no system CJK font installed";
+    }
+    // Counts pixels that the label's glyphs covered on a black image.
+    static int inkedPixels(TextLabel& l, int* minX = nullptr, int* maxX = nullptr) {
+        RenderList list;
+        l.collectQuads(list, Affine{}, 255);
+        Size cs = l.contentSize();
+        Image img(int(cs.width) + 2, int(cs.height) + 2, {0, 0, 0, 255});
+        rasterize(list, img);
+        int n = 0;
+        if (minX) *minX = img.width;
+        if (maxX) *maxX = -1;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (img.at(x, y).r > 128) {
+                    ++n;
+                    if (minX) *minX = std::min(*minX, x);
+                    if (maxX) *maxX = std::max(*maxX, x);
+                }
+        return n;
+    }
+};
+
+TEST_F(TextLabelTest, RendersChineseText) {
+    auto l = TextLabel::create("紫色", "default", 60);
+    EXPECT_STREQ(l->kind(), "label");
+    ASSERT_EQ(l->lines().size(), 1u);
+    EXPECT_EQ(l->lines()[0], "紫色");
+    Size cs = l->contentSize();
+    EXPECT_NEAR(cs.width, 120, 12);  // two full-width characters
+    EXPECT_GT(cs.height, 60);
+    int ink = inkedPixels(*l);
+    // Two dense ideographs cover a good share of their 120 x 60 cells.
+    EXPECT_GT(ink, 600);
+    EXPECT_LT(ink, int(cs.width * cs.height));
+
+    nlohmann::json j;
+    l->describe(j);
+    EXPECT_EQ(j["text"], "紫色");
+    EXPECT_EQ(j["font"], "default");
+    EXPECT_EQ(j["size"], 60);
+}
+
+TEST_F(TextLabelTest, SizeFollowsTextAndFontSize) {
+    auto l = TextLabel::create("ab", "default", 40);
+    float two = l->contentSize().width;
+    l->setText("abab");
+    EXPECT_NEAR(l->contentSize().width, 2 * two, 2);
+    float h40 = l->contentSize().height;
+    l->setFontSize(80);
+    EXPECT_NEAR(l->contentSize().height, 2 * h40, 2);
+    l->setText("ab\nab");
+    EXPECT_NEAR(l->contentSize().height, 4 * h40, 3);
+    EXPECT_EQ(l->lines().size(), 2u);
+}
+
+TEST_F(TextLabelTest, WrapsAtTheBoxWidthBetweenWordsAndCjkCharacters) {
+    auto l = TextLabel::create("", "default", 30);
+    l->setText("one two three four");
+    float full = l->contentSize().width;
+    l->setBoxSize({full * 0.6f, 0});
+    auto lines = l->lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "one two");
+    EXPECT_EQ(l->contentSize().width, full * 0.6f);
+    for (const auto& line : lines) EXPECT_NE(line.back(), ' ');
+
+    // Ideographs break anywhere: five of them at 30 points in a 100-point box.
+    l->setText("达到五千分");
+    l->setBoxSize({100, 300});
+    lines = l->lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "达到五");
+    EXPECT_EQ(lines[1], "千分");
+    EXPECT_EQ(l->contentSize(), Size(100, 300));
+}
+
+TEST_F(TextLabelTest, HorizontalAlignmentMovesTheInk) {
+    auto l = TextLabel::create("i", "default", 40);
+    l->setBoxSize({200, 0});
+    int lMin, lMax, cMin, cMax, rMin, rMax;
+    l->setHorizontalAlign(HAlign::Left);
+    inkedPixels(*l, &lMin, &lMax);
+    l->setHorizontalAlign(HAlign::Center);
+    inkedPixels(*l, &cMin, &cMax);
+    l->setHorizontalAlign(HAlign::Right);
+    inkedPixels(*l, &rMin, &rMax);
+    EXPECT_LT(lMax, 40);
+    EXPECT_GT(cMin, 80);
+    EXPECT_LT(cMax, 120);
+    EXPECT_GT(rMin, 160);
+}
+
+TEST_F(TextLabelTest, NamedFontFileFallsBackToTheDefault) {
+    auto l = TextLabel::create("紫", "fonts/missing.ttf", 40);
+    EXPECT_GT(l->contentSize().width, 30);
+    EXPECT_TRUE(gfxtest::reportedContains("fonts/missing.ttf: not in the asset root"));
+}
