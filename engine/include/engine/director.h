@@ -47,7 +47,9 @@ struct View {
 class Director {
 public:
     static Director& get();
-    // Drops the running scene, listeners, actions and schedules; for tests and front-end restarts.
+    // Drops the running scene, listeners, actions and schedules, and sets time
+    // and the frame interval back; keeps the frame size and design resolution.
+    // For tests and front-end restarts.
     static void reset();
 
     // --- view and design resolution -------------------------------------

@@ -66,6 +66,7 @@ void Director::reset() {
     d.timeSeconds_ = 0;
     d.frames_ = 0;
     d.animating_ = true;
+    d.frameInterval_ = 1.0 / 60.0;
     d.view_.reset();
     d.delegate_ = nullptr;
     d.store_ = nullptr;
