@@ -21,11 +21,20 @@ constexpr double kMaxCoord = 1e7;
 struct ParseError {
     std::string where;  // node path or section
     std::string what;
+    // Text to look for to find the line: "name": "<node>" or "<timeline>":
+    std::string nodeName, timelineName;
 };
 
-[[noreturn]] void fail(const std::string& where, std::string what) { throw ParseError{where, std::move(what)}; }
+[[noreturn]] void fail(const std::string& where, std::string what) { throw ParseError{where, std::move(what), {}, {}}; }
 
 std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+double seconds(const json& v, const std::string& where, std::string_view key) {
+    if (!v.is_number()) fail(where, quoted(key) + " must be a number");
+    double d = v.get<double>();
+    if (!(d >= 0 && d <= 1e6)) fail(where, quoted(key) + " is out of range");
+    return d;  // kept double: key times must match the clock exactly
+}
 
 float number(const json& v, const std::string& where, std::string_view key, double lo = -kMaxCoord,
              double hi = kMaxCoord) {
@@ -106,7 +115,22 @@ std::optional<LayoutKind> kindFromName(std::string_view s) {
     return std::nullopt;
 }
 
+LayoutNodeDesc parseNodeBody(const json& j, const std::string& where, int depth);
+
 LayoutNodeDesc parseNode(const json& j, const std::string& where, int depth) {
+    try {
+        return parseNodeBody(j, where, depth);
+    } catch (ParseError& e) {
+        // The innermost named node is the best place to point at.
+        if (e.nodeName.empty() && j.is_object()) {
+            auto n = j.find("name");
+            if (n != j.end() && n->is_string()) e.nodeName = n->get<std::string>();
+        }
+        throw;
+    }
+}
+
+LayoutNodeDesc parseNodeBody(const json& j, const std::string& where, int depth) {
     if (depth > kMaxDepth) fail(where, "nodes nested too deeply");
     if (!j.is_object()) fail(where, "a node must be an object");
     LayoutNodeDesc d;
@@ -221,7 +245,7 @@ TimelineKey parseKey(const json& j, TimelineProperty prop, const std::string& wh
     TimelineKey k;
     auto t = j.find("t");
     if (t == j.end()) fail(where, "a key needs \"t\"");
-    k.time = number(*t, where, "t", 0, 1e6);
+    k.time = seconds(*t, where, "t");
     auto v = j.find("v");
     if (v == j.end()) fail(where, "a key needs \"v\"");
     switch (prop) {
@@ -286,7 +310,7 @@ Timeline parseTimeline(const std::string& name, const json& j) {
         }
     }
     if (auto d = j.find("duration"); d != j.end()) {
-        tl.duration = number(*d, where, "duration", 0, 1e6);
+        tl.duration = seconds(*d, where, "duration");
     } else {
         tl.duration = lastKey;
     }
@@ -317,7 +341,14 @@ LayoutDesc parseDocument(const json& doc, std::string_view name) {
     auto set = std::make_shared<TimelineSet>();
     if (auto t = doc.find("timelines"); t != doc.end()) {
         if (!t->is_object()) fail("file", "\"timelines\" must be an object of named timelines");
-        for (auto it = t->begin(); it != t->end(); ++it) set->add(parseTimeline(it.key(), it.value()));
+        for (auto it = t->begin(); it != t->end(); ++it) {
+            try {
+                set->add(parseTimeline(it.key(), it.value()));
+            } catch (ParseError& e) {
+                e.timelineName = it.key();
+                throw;
+            }
+        }
     }
     desc.timelines = std::move(set);
     return desc;
@@ -331,6 +362,33 @@ std::string syntaxReason(const std::string& what) {
         w.remove_prefix(p + 2);
     while (!w.empty() && w.front() == ' ') w.remove_prefix(1);
     return std::string(w);
+}
+
+// Best-effort line of a JSON string token followed by a colon (a key), or of
+// a "name" key with the given value; 0 when not found.
+size_t findKey(std::string_view text, std::string_view key, std::string_view value = {}) {
+    std::string token = "\"" + std::string(key) + "\"";
+    for (size_t at = text.find(token); at != std::string_view::npos; at = text.find(token, at + 1)) {
+        size_t p = at + token.size();
+        auto skip = [&] {
+            while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || text[p] == '\n' || text[p] == '\r')) ++p;
+        };
+        skip();
+        if (p >= text.size() || text[p] != ':') continue;
+        ++p;
+        skip();
+        if (value.empty()) return at + 1;
+        std::string v = "\"" + std::string(value) + "\"";
+        if (text.substr(p, v.size()) == v) return at + 1;
+    }
+    return 0;
+}
+
+int lineOf(std::string_view text, const ParseError& e) {
+    size_t at = 0;
+    if (!e.nodeName.empty()) at = findKey(text, "name", e.nodeName);
+    else if (!e.timelineName.empty()) at = findKey(text, e.timelineName);
+    return at ? lineOfOffset(text, at) : 0;
 }
 
 }  // namespace
@@ -354,8 +412,10 @@ Result<LayoutDesc> parseLayout(std::string_view text, std::string_view name) {
     try {
         doc = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
-        out.error = "asset " + std::string(name) + ":" + std::to_string(lineOfOffset(text, e.byte > 0 ? e.byte - 1 : 0)) +
-                    ": syntax error: " + syntaxReason(e.what());
+        std::string reason = syntaxReason(e.what());
+        if (reason.rfind("syntax error", 0) != 0) reason = "syntax error: " + reason;
+        out.error = "asset " + std::string(name) + ":" +
+                    std::to_string(lineOfOffset(text, e.byte > 0 ? e.byte - 1 : 0)) + ": " + reason;
         return out;
     } catch (const json::exception& e) {
         out.error = "asset " + std::string(name) + ": " + syntaxReason(e.what());
@@ -364,7 +424,9 @@ Result<LayoutDesc> parseLayout(std::string_view text, std::string_view name) {
     try {
         out.value = parseDocument(doc, name);
     } catch (const ParseError& e) {
-        out.error = "asset " + std::string(name) + ": " + e.where + ": " + e.what;
+        int line = lineOf(text, e);
+        out.error = "asset " + std::string(name) + (line ? ":" + std::to_string(line) : std::string()) + ": " +
+                    e.where + ": " + e.what;
     }
     return out;
 }
