@@ -86,7 +86,15 @@ struct EventDispatcher::Impl {
         touch.push_back(std::make_shared<TouchEntry>(TouchEntry{l, kind, priority, node}));
     }
 
+    // Dropped listeners may own nodes whose destructors call back in here:
+    // they are released only once the lists are consistent again.
     void prune() {
+        std::vector<std::shared_ptr<TouchEntry>> deadTouch;
+        std::vector<std::shared_ptr<KeyEntry>> deadKeys;
+        for (const auto& e : touch)
+            if (e->dead) deadTouch.push_back(e);
+        for (const auto& e : keys)
+            if (e->dead) deadKeys.push_back(e);
         std::erase_if(touch, [](const auto& e) { return e->dead; });
         std::erase_if(keys, [](const auto& e) { return e->dead; });
         for (auto it = claims.begin(); it != claims.end();) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core_internal.h"
+#include "engine/action.h"
 #include "engine/director.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -170,8 +171,15 @@ Action* Node::runAction(const RefPtr<Action>& action) {
         log::error("runAction: action is null");
         return nullptr;
     }
-    Director::get().actions().add(action.get(), this);
-    return action.get();
+    // One action object runs on one node: running it again while it is
+    // still busy elsewhere runs a copy.
+    RefPtr<Action> run = action;
+    if (action->target() && !action->isDone()) {
+        run = action->clone();
+        run->setTag(action->tag());
+    }
+    Director::get().actions().add(run.get(), this);
+    return run.get();
 }
 
 void Node::stopAllActions() { Director::get().actions().removeAllFrom(this); }

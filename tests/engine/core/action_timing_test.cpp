@@ -251,6 +251,22 @@ TEST_F(ActionTiming, ConcurrentRelativeMovesAddUp) {
     }
 }
 
+TEST_F(ActionTiming, OneActionRunOnTwoNodesMovesBoth) {
+    auto a = addNode({0, 0}), b = addNode({0, 0});
+    ActionPtr move = act::moveBy(0.5, {30, 0});
+    move->setTag(3);
+    a->runAction(move);
+    frames(15);
+    Action* second = b->runAction(move);
+    EXPECT_NE(second, move.get()) << "the busy action is copied";
+    EXPECT_EQ(b->getActionByTag(3), second);
+    frames(30);
+    EXPECT_EQ(a->position().x, 30.f);
+    EXPECT_EQ(b->position().x, 30.f);
+    // A finished action may be run again as it is.
+    EXPECT_EQ(a->runAction(move), move.get());
+}
+
 TEST_F(ActionTiming, StopByTagAndStopAll) {
     auto n = addNode({0, 0});
     ActionPtr tagged = act::moveBy(1.0, {60, 0});

@@ -133,6 +133,24 @@ TEST_F(InputTest, ListenerRemovingItselfAndOthersWhileDispatching) {
     EXPECT_EQ(log, (V{"first:began"}));
 }
 
+// A dropped listener whose callback owns a node that has listeners of its
+// own: that node unregisters while the dispatcher is pruning.
+TEST_F(InputTest, DroppingAListenerThatOwnsNodesIsSafe) {
+    Node* raw = nullptr;
+    {
+        auto owned = Node::create();
+        raw = owned.get();
+        events().addFixedPriority(recorder("owned", true), 1, raw);
+        events().addKeyListener(KeyListener::create(), raw);
+        auto owner = TouchListener::create();
+        owner->onBegan = [owned](const Touch&) { return owned != nullptr; };
+        events().addFixedPriority(owner, 2);
+    }
+    EXPECT_EQ(events().listenerCount(), 3u);
+    events().removeAllGameListeners();
+    EXPECT_EQ(events().listenerCount(), 0u);
+}
+
 TEST_F(InputTest, RemoveAllGameListenersKeepsWidgets) {
     auto scroll = addNode();
     events().addWidgetListener(recorder("scroll", true), scroll.get());
