@@ -1,0 +1,236 @@
+#include "session.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "app/morlo_app.h"
+#include "app/start.h"
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/node.h"
+#include "engine/software_renderer.h"
+#include "engine/store.h"
+#include "node_path.h"
+#include "platform/analytics.h"
+#include "platform/desktop_host.h"
+#include "platform/host_bridge.h"
+#include "platform/recording_analytics.h"
+#include "play/Game.h"
+#include "scene_dump.h"
+
+namespace fs = std::filesystem;
+
+namespace driver {
+namespace {
+
+// A folder counts as the asset root when it holds the root scene's layout.
+bool looksLikeAssets(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_regular_file(dir / "start.csb", ec);
+}
+
+}  // namespace
+
+std::string executablePath() {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.string();
+}
+
+std::string findAssetsRoot(const std::string& given, const std::string& exePath, const std::string& fallback,
+                           std::string& error) {
+    std::error_code ec;
+    if (!given.empty()) {
+        if (looksLikeAssets(given)) return fs::absolute(given, ec).string();
+        error = "assets folder " + given + ": no start.csb there";
+        return {};
+    }
+    std::vector<fs::path> tries;
+    if (!exePath.empty()) {
+        fs::path dir = fs::path(exePath).parent_path();
+        tries = {dir / "assets", dir / ".." / "assets", dir / ".." / ".." / "assets"};
+    }
+    if (!fallback.empty()) tries.emplace_back(fallback);
+    for (const auto& t : tries) {
+        if (looksLikeAssets(t)) return fs::weakly_canonical(t, ec).string();
+    }
+    error = "assets folder not found next to " + (exePath.empty() ? std::string("the executable") : exePath) +
+            (fallback.empty() ? std::string() : " nor at " + fallback) + " (use --assets DIR)";
+    return {};
+}
+
+Session::Session(Options options) : options_(std::move(options)) {}
+
+Session::~Session() {
+    if (launched_) {
+        eng::Director::reset();
+        eng::Director::get().setStore(nullptr);
+        host::setBridge(nullptr);
+        analytics::setClient(nullptr);
+    }
+    store_.reset();
+    if (!tempDir_.empty()) {
+        std::error_code ec;
+        fs::remove_all(tempDir_, ec);
+    }
+}
+
+bool Session::launch(std::string& error) {
+    if (options_.screenWidth <= 0 || options_.screenHeight <= 0) {
+        error = "screen size must be positive";
+        return false;
+    }
+    if (options_.assetsDir.empty()) {
+        error = "no assets folder given";
+        return false;
+    }
+    std::string storePath = options_.storePath;
+    if (storePath.empty()) {
+        // Never the player's store: a fresh one in a folder of its own.
+        std::string tmpl = (fs::temp_directory_path() / "morlo-headless-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
+            error = "cannot create a temporary folder for the store";
+            return false;
+        }
+        tempDir_ = tmpl;
+        storePath = (fs::path(tempDir_) / "store.json").string();
+    }
+
+    eng::Director::reset();
+    eng::Director& d = eng::Director::get();
+    eng::Assets::get().setRoot(options_.assetsDir);
+    store_ = std::make_unique<eng::KeyValueStore>(storePath);
+    d.setStore(store_.get());
+    d.setFrameSize({static_cast<float>(options_.screenWidth), static_cast<float>(options_.screenHeight)});
+    d.seed(options_.seed);
+    int64_t startMicros = options_.clockMs ? *options_.clockMs * 1000
+                                           : eng::SystemClock().nowMicros();
+    auto clock = std::make_unique<eng::ManualClock>(startMicros);
+    clock_ = clock.get();
+    d.setWallClock(std::move(clock));
+
+    host_ = std::make_unique<DesktopHost>(options_.channel);
+    host::setBridge(host_.get());
+    analytics_ = options_.analyticsLog.empty() ? std::make_unique<RecordingAnalytics>()
+                                               : std::make_unique<RecordingAnalytics>(options_.analyticsLog);
+    analytics::setClient(analytics_.get());
+    // Headless: a silent device; the front object records what would be heard.
+    eng::Audio::get().reset();
+    eng::Audio::get().setDevice(std::make_unique<eng::RecordingDevice>());
+
+    app_ = std::make_unique<MorloApp>();
+    d.setDelegate(app_.get());
+    launched_ = true;
+    d.launch();
+    return true;
+}
+
+void Session::frames(int64_t n) {
+    eng::Director& d = eng::Director::get();
+    for (int64_t i = 0; i < n; ++i) {
+        // The wall clock follows the frames to the microsecond without drift.
+        int64_t before = std::llround(clockFrames_ * 1e6 / 60.0);
+        ++clockFrames_;
+        clock_->advanceMicros(std::llround(clockFrames_ * 1e6 / 60.0) - before);
+        if (!background_) d.step(kFrame);
+    }
+}
+
+void Session::wait(double seconds) {
+    int64_t n = std::llround(seconds * 60.0);
+    if (background_) {
+        // Nothing runs in the background; only the wall clock moves.
+        clock_->advanceMicros(std::llround(seconds * 1e6));
+        return;
+    }
+    frames(n);
+}
+
+void Session::touch(eng::TouchPhase phase, float x, float y) {
+    eng::Director::get().events().queueTouch(phase, 0, {x, y});
+    frames(1);
+}
+
+void Session::tap(float x, float y) {
+    touch(eng::TouchPhase::Began, x, y);
+    touch(eng::TouchPhase::Ended, x, y);
+}
+
+bool Session::press(std::string_view path, std::string& error) {
+    eng::Node* n = findShownByPath(scene(), path);
+    if (!n) {
+        error = "press " + std::string(path) + ": no shown node at this path";
+        return false;
+    }
+    Point p = worldCentre(n);
+    tap(p.x, p.y);
+    return true;
+}
+
+bool Session::shot(const std::string& file, std::string& error) {
+    eng::Director& d = eng::Director::get();
+    eng::RasterOptions ro;
+    ro.scale = d.contentScale();
+    eng::Image img = eng::renderScene(scene(), options_.screenWidth, options_.screenHeight, ro);
+    std::string e = eng::savePng(img, file);
+    if (!e.empty()) {
+        error = "shot " + file + ": " + e;
+        return false;
+    }
+    return true;
+}
+
+void Session::keyRelease(int code) {
+    eng::Director::get().events().queueKeyRelease(static_cast<eng::KeyCode>(code));
+    frames(1);
+}
+
+void Session::background() {
+    if (background_) return;
+    background_ = true;
+    eng::Director::get().enterBackground();
+}
+
+void Session::foreground() {
+    if (!background_) return;
+    background_ = false;
+    eng::Director::get().enterForeground();
+}
+
+void Session::advanceWallClock(int64_t ms) { clock_->advanceMicros(ms * 1000); }
+
+int64_t Session::wallClockMs() const { return clock_->nowMicros() / 1000; }
+
+eng::Node* Session::scene() const { return eng::Director::get().runningScene(); }
+
+Game* Session::game() const {
+    start* s = start::getInstance();
+    return s ? s->getChildByName<Game>("gamelayer") : nullptr;
+}
+
+nlohmann::json Session::dump() const {
+    eng::Director& d = eng::Director::get();
+    nlohmann::json out;
+    out["time"] = d.time();
+    out["visible"] = {d.visibleSize().width, d.visibleSize().height};
+    out["scene"] = scene() ? dumpNode(scene()) : nlohmann::json(nullptr);
+    out["game"] = dumpGame(game());
+    out["store"] = dumpStoreValues(store_->values());
+    out["storeFlushed"] = dumpStoreValues(store_->flushedValues());
+    out["analytics"] = analytics_->calls();
+    out["audio"] = eng::Audio::get().callsJson();
+    out["host"] = host_->calls();
+    return out;
+}
+
+void Session::finish() {
+    if (store_) store_->flush();
+}
+
+}  // namespace driver

@@ -1,0 +1,106 @@
+#pragma once
+// One game process driven without a device: the engine's director on a
+// virtual clock, a manual wall clock, a store file, a recording host and
+// analytics client. It starts the game exactly as the app does (director
+// launch -> delegate -> root scene -> menu) and then takes input and time
+// from its user: a script, a test or a desktop window.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/input.h"
+
+namespace eng {
+class KeyValueStore;
+class ManualClock;
+class Node;
+}  // namespace eng
+class DesktopHost;
+class RecordingAnalytics;
+class MorloApp;
+class Game;
+
+namespace driver {
+
+struct Options {
+    std::string storePath;           // empty: a fresh temporary store, removed afterwards
+    uint64_t seed = 1;
+    int screenWidth = 1080;          // pixels
+    int screenHeight = 1920;
+    std::optional<int64_t> clockMs;  // wall clock at start; unset: the real time
+    std::string assetsDir;           // must be set (see findAssetsRoot)
+    std::string channel = "desktop"; // what the host answers getChannelName with
+    std::string analyticsLog;        // empty: analytics calls are kept in memory only
+};
+
+// The first folder that holds the game's assets among: `given` (if not empty,
+// the only one tried), <exe dir>/assets, <exe dir>/../assets,
+// <exe dir>/../../assets, `fallback`. Empty with `error` set when none does.
+std::string findAssetsRoot(const std::string& given, const std::string& exePath, const std::string& fallback,
+                           std::string& error);
+// The running executable's path (from /proc/self/exe), or "" when unknown.
+std::string executablePath();
+
+class Session {
+public:
+    static constexpr double kFrame = 1.0 / 60.0;
+
+    explicit Session(Options options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Opens the store and launches the game. False with `error` set when the
+    // store or the assets cannot be used.
+    bool launch(std::string& error);
+
+    // Runs whole frames of 1/60 s; the wall clock moves with them. In the
+    // background no frame runs and only the wall clock moves.
+    void frames(int64_t n);
+    // S seconds as round(S * 60) frames.
+    void wait(double seconds);
+    // Queues one touch phase at a design point and runs one frame.
+    void touch(eng::TouchPhase phase, float x, float y);
+    void tap(float x, float y);
+    // Taps the centre of the node a name path finds (see node_path.h).
+    bool press(std::string_view path, std::string& error);
+    // Saves the current frame, drawn by the software renderer, as a PNG.
+    bool shot(const std::string& file, std::string& error);
+    // A key release, dispatched in one frame.
+    void keyRelease(int code);
+    void background();
+    void foreground();
+    bool inBackground() const { return background_; }
+    void advanceWallClock(int64_t ms);
+
+    // The state as one JSON object (see the driver's documentation).
+    nlohmann::json dump() const;
+    // Flushes the store as a host does when the app goes away.
+    void finish();
+
+    eng::KeyValueStore& store() { return *store_; }
+    DesktopHost& host() { return *host_; }
+    RecordingAnalytics& analytics() { return *analytics_; }
+    // The play screen under the root scene, or null.
+    Game* game() const;
+    eng::Node* scene() const;
+    int64_t wallClockMs() const;
+
+private:
+    Options options_;
+    std::string tempDir_;
+    std::unique_ptr<eng::KeyValueStore> store_;
+    std::unique_ptr<DesktopHost> host_;
+    std::unique_ptr<RecordingAnalytics> analytics_;
+    std::unique_ptr<MorloApp> app_;
+    eng::ManualClock* clock_ = nullptr;  // owned by the director
+    int64_t clockFrames_ = 0;            // frames the wall clock has followed
+    bool background_ = false;
+    bool launched_ = false;
+};
+
+}  // namespace driver
