@@ -127,7 +127,10 @@ void rasterize(const RenderList& list, Image& image, const RasterOptions& opt) {
     if (image.width <= 0 || image.height <= 0) return;
     for (const Quad& q : list.quads) {
         if (q.color.a == 0) continue;
-        if (q.texture && (q.texture->width() <= 0 || q.texture->height() <= 0)) continue;
+        // A texture whose pixels do not cover its size would be read past the end.
+        if (q.texture && (q.texture->width() <= 0 || q.texture->height() <= 0 ||
+                          q.texture->pixels().size() < size_t(q.texture->width()) * size_t(q.texture->height()) * 4))
+            continue;
         P v[4];
         for (int i = 0; i < 4; ++i) {
             v[i].x = (q.corner[i].x - opt.offset.x) * opt.scale;

@@ -1,13 +1,79 @@
 #include "engine/texture_cache.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "stb_image.h"
 
 namespace eng {
 
-Result<RefPtr<Texture>> decodePng(const std::vector<uint8_t>& bytes, std::string_view name) {
+namespace {
+
+// What a walk over the PNG chunks shows before the decoder runs.
+struct PngScan {
+    bool png = false;
+    uint64_t rawBytes = 0;   // unfiltered image data the header asks for
+    uint64_t idatBytes = 0;  // compressed image data present
+    bool emptyIdat = false;
+};
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+PngScan scanPng(const std::vector<uint8_t>& in) {
+    static constexpr uint8_t kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PngScan scan;
+    if (in.size() < 8 || !std::equal(kSig, kSig + 8, in.begin())) return scan;
+    scan.png = true;
+    for (size_t pos = 8; pos + 12 <= in.size();) {
+        uint32_t len = be32(&in[pos]);
+        if (len > in.size() - pos - 12) break;
+        const uint8_t* type = &in[pos + 4];
+        if (std::equal(type, type + 4, "IHDR") && len >= 13) {
+            const uint8_t* d = &in[pos + 8];
+            uint64_t w = be32(d), h = be32(d + 4);
+            unsigned depth = d[8], colour = d[9];
+            unsigned channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+            scan.rawBytes = h * (1 + (w * channels * depth + 7) / 8);
+        } else if (std::equal(type, type + 4, "IDAT")) {
+            scan.idatBytes += len;
+            if (len == 0) scan.emptyIdat = true;
+        }
+        pos += 12 + size_t(len);
+    }
+    return scan;
+}
+
+// stb_image copies a zero-length first IDAT chunk from a null buffer (undefined
+// behaviour, caught by UBSan). Such chunks carry no data, so drop them first.
+std::vector<uint8_t> withoutEmptyIdat(const std::vector<uint8_t>& in) {
+    std::vector<uint8_t> out(in.begin(), in.begin() + 8);
+    size_t pos = 8;
+    while (pos + 12 <= in.size()) {
+        uint32_t len = be32(&in[pos]);
+        if (len > in.size() - pos - 12) break;  // broken: leave the rest for the decoder to reject
+        size_t total = 12 + size_t(len);
+        if (len != 0 || !std::equal(&in[pos + 4], &in[pos + 8], "IDAT"))
+            out.insert(out.end(), in.begin() + long(pos), in.begin() + long(pos + total));
+        pos += total;
+    }
+    out.insert(out.end(), in.begin() + long(pos), in.end());
+    return out;
+}
+
+}  // namespace
+
+Result<RefPtr<Texture>> decodePng(const std::vector<uint8_t>& input, std::string_view name) {
     Result<RefPtr<Texture>> r;
+    PngScan scan = scanPng(input);
+    // Deflate expands at most about 1032:1; a header asking for more than the
+    // data could hold is corrupt, and refusing it avoids a huge allocation.
+    if (scan.png && scan.rawBytes > scan.idatBytes * 1100 + 4096) {
+        r.error = Assets::get().fail(name, "corrupt PNG: too little image data for its size");
+        return r;
+    }
+    std::vector<uint8_t> cleaned;
+    if (scan.emptyIdat) cleaned = withoutEmptyIdat(input);
+    const std::vector<uint8_t>& bytes = scan.emptyIdat ? cleaned : input;
     if (bytes.empty()) {
         r.error = Assets::get().fail(name, "empty file, not a PNG");
         return r;
