@@ -122,7 +122,8 @@ bool Session::launch(std::string& error) {
     analytics::setClient(analytics_.get());
     // Headless: a silent device; the front object records what would be heard.
     eng::Audio::get().reset();
-    eng::Audio::get().setDevice(std::make_unique<eng::RecordingDevice>());
+    eng::Audio::get().setDevice(options_.audioDevice ? options_.audioDevice()
+                                                     : std::make_unique<eng::RecordingDevice>());
 
     app_ = std::make_unique<MorloApp>();
     d.setDelegate(app_.get());

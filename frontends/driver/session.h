@@ -5,6 +5,7 @@
 // launch -> delegate -> root scene -> menu) and then takes input and time
 // from its user: a script, a test or a desktop window.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/input.h"
 
 namespace eng {
+class AudioDevice;
 class KeyValueStore;
 class ManualClock;
 class Node;
@@ -35,6 +37,8 @@ struct Options {
     std::string assetsDir;           // must be set (see findAssetsRoot)
     std::string channel = "desktop"; // what the host answers getChannelName with
     std::string analyticsLog;        // empty: analytics calls are kept in memory only
+    // The sound device to play through; unset: a silent one that records.
+    std::function<std::unique_ptr<eng::AudioDevice>()> audioDevice;
 };
 
 // The first folder that holds the game's assets among: `given` (if not empty,
