@@ -1,0 +1,36 @@
+// Leaving a run: the HUD's leave button and the failure screen's exit.
+#include "app/start.h"
+#include "board/cube.h"
+#include "engine/director.h"
+#include "play/Game.h"
+#include "play/kit.h"
+
+void Game::settings(eng::Node*, eng::TouchPhase kind) {
+    if (kind == eng::TouchPhase::Ended) back(true);
+}
+
+void Game::back(bool saveLevel) {
+    // The layer goes away below while this call is still running on it.
+    eng::RefPtr<Game> keep(this);
+
+    if (kit::readInt("high_score", 0) < score) {
+        kit::writeInt("high_score", score);
+        kit::flush();
+    }
+    eng::Director::get().events().removeAllGameListeners();
+
+    // Leaving to the challenge select is not built yet: every run leaves to the menu.
+    playMascot("zhandou_tiaozhuan", "fengmian_huxi");
+    if (auto* root = start::getInstance()) root->createStartMenu();
+    if (saveLevel) save();
+
+    for (const auto& b : board) b->removeAllChildren();
+    board.removeAll();
+    group.removeAll();
+    if (tripleScore) removeBonus();
+
+    removeAllChildren();
+    removeFromParent();
+    kit::dropUnusedTextures();
+    kit::emptyFrameCache();
+}
