@@ -1,0 +1,56 @@
+"""A small deterministic shelf packer that writes a "morlo-atlas 1" file and its texture."""
+import json
+import os
+
+from PIL import Image
+
+PAD = 2
+
+
+def pack(images, width):
+    """images: dict name -> Image. Returns (positions, height). Tallest first, then by name."""
+    order = sorted(images, key=lambda n: (-images[n].height, -images[n].width, n))
+    x = y = PAD
+    shelf = 0
+    pos = {}
+    for name in order:
+        im = images[name]
+        if im.width + 2 * PAD > width:
+            raise ValueError(f"frame {name} is wider than the atlas ({im.width} > {width})")
+        if x + im.width + PAD > width:
+            x = PAD
+            y += shelf + PAD
+            shelf = 0
+        pos[name] = (x, y)
+        x += im.width + PAD
+        shelf = max(shelf, im.height)
+    return pos, y + shelf + PAD
+
+
+def save_png(img, path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    # No text chunks or times: the same pixels always give the same bytes.
+    img.save(path, "PNG", optimize=True)
+
+
+def write_atlas(images, atlas_path, texture_name, width=1024, root="."):
+    width = max(width, max(im.width for im in images.values()) + 2 * PAD)
+    pos, height = pack(images, width)
+    sheet = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    frames = {}
+    for name in sorted(images):
+        x, y = pos[name]
+        sheet.paste(images[name], (x, y))
+        frames[name] = {"x": x, "y": y, "w": images[name].width, "h": images[name].height}
+    folder = os.path.dirname(atlas_path)
+    save_png(sheet, os.path.join(root, folder, texture_name))
+    data = {"format": "morlo-atlas 1", "texture": texture_name, "frames": frames}
+    write_json(os.path.join(root, atlas_path), data)
+    return frames
+
+
+def write_json(path, data):
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(data, f, ensure_ascii=False, indent=1, sort_keys=False)
+        f.write("\n")
