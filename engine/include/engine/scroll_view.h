@@ -36,6 +36,9 @@ public:
     // (bottom at the view's bottom) that dragging may reach.
     float topOffset() const;
     float bottomOffset() const;
+    // The content's y in the view; setting it clamps to the range above.
+    float contentOffset() const;
+    void setContentOffset(float y);
 
     // Children go to the inner container.
     void addChild(const RefPtr<Node>& child) { inner_->addChild(child); }

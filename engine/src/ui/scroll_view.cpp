@@ -33,6 +33,13 @@ float ScrollView::topOffset() const { return contentSize().height - inner_->cont
 
 float ScrollView::bottomOffset() const { return std::max(0.f, topOffset()); }
 
+float ScrollView::contentOffset() const { return inner_->position().y; }
+
+void ScrollView::setContentOffset(float y) {
+    inner_->setPosition(inner_->position().x, y);
+    clampOffset();
+}
+
 void ScrollView::clampOffset() {
     float lo = std::min(topOffset(), bottomOffset());
     float hi = std::max(topOffset(), bottomOffset());
