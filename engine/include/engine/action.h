@@ -1,7 +1,15 @@
 #pragma once
 // Timed actions run on nodes. Durations are in seconds of virtual time.
 // Relative actions (moveBy, scaleBy, rotateBy, bezierBy) apply their change
-// as increments, so several running at once on one node add up.
+// as increments, so several running at once on one node add up. Their
+// in-between increments fall on a 1/1024 grid and the last one lands on the
+// full amount, so moves on whole or half points end exactly where they add up to.
+//
+// A step carries the time its action left over into the next step of a
+// sequence or repeat; an action of duration 0 completes in the frame it is
+// reached; a sequence stopped by one of its own callbacks (its node cleaned
+// up) runs nothing further. Blink shows the opposite visibility for the first
+// half of each of its `times` slices and restores the original at the end.
 #include <functional>
 #include <initializer_list>
 #include <vector>
