@@ -1,6 +1,8 @@
 #include "engine/software_renderer.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 
 #include "stb_image_write.h"
@@ -26,34 +28,46 @@ Color4 Image::at(int x, int y) const {
 namespace {
 
 struct P { float x, y; };
-struct Texel { float r, g, b, a; };  // 0..1
+// Premultiplied colour, 0..1: rgb already multiplied by a.
+struct Texel { float r, g, b, a; };
 
-Texel fetch(const Texture& t, int x, int y) {
-    x = std::clamp(x, 0, t.width() - 1);
-    y = std::clamp(y, 0, t.height() - 1);
-    const uint8_t* p = &t.pixels()[(size_t(y) * size_t(t.width()) + size_t(x)) * 4];
-    constexpr float k = 1.f / 255.f;
-    return {p[0] * k, p[1] * k, p[2] * k, p[3] * k};
+const float* byteToUnit() {
+    static const auto table = [] {
+        std::array<float, 256> t{};
+        for (int i = 0; i < 256; ++i) t[size_t(i)] = float(i) / 255.f;
+        return t;
+    }();
+    return table.data();
 }
 
-Texel sample(const Texture& t, float u, float v, Sampling s) {
-    float fx = u * float(t.width()), fy = v * float(t.height());
-    if (s == Sampling::Nearest) return fetch(t, int(std::floor(fx)), int(std::floor(fy)));
+inline Texel fetch(const uint8_t* px, int w, int x, int y) {
+    const uint8_t* p = px + (size_t(y) * size_t(w) + size_t(x)) * 4;
+    const float* k = byteToUnit();
+    float a = k[p[3]];
+    return {k[p[0]] * a, k[p[1]] * a, k[p[2]] * a, a};
+}
+
+// Interpolating premultiplied texels keeps transparent texels from bleeding
+// their colour into the edges of a sprite.
+inline Texel sample(const Texture& t, float u, float v, Sampling s) {
+    const int w = t.width(), h = t.height();
+    const uint8_t* px = t.pixels().data();
+    float fx = u * float(w), fy = v * float(h);
+    if (s == Sampling::Nearest) {
+        int x = std::clamp(int(std::floor(fx)), 0, w - 1), y = std::clamp(int(std::floor(fy)), 0, h - 1);
+        return fetch(px, w, x, y);
+    }
     fx -= 0.5f;
     fy -= 0.5f;
-    int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
-    float ax = fx - float(x0), ay = fy - float(y0);
-    Texel a = fetch(t, x0, y0), b = fetch(t, x0 + 1, y0), c = fetch(t, x0, y0 + 1), d = fetch(t, x0 + 1, y0 + 1);
-    auto mix = [&](float p, float q, float r, float w) {
-        return (p * (1 - ax) + q * ax) * (1 - ay) + (r * (1 - ax) + w * ax) * ay;
-    };
-    // Weight colour by alpha so transparent texels do not bleed their colour.
-    float alpha = mix(a.a, b.a, c.a, d.a);
-    if (alpha <= 0) return {0, 0, 0, 0};
-    float r = mix(a.r * a.a, b.r * b.a, c.r * c.a, d.r * d.a) / alpha;
-    float g = mix(a.g * a.a, b.g * b.a, c.g * c.a, d.g * d.a) / alpha;
-    float bl = mix(a.b * a.a, b.b * b.a, c.b * c.a, d.b * d.a) / alpha;
-    return {r, g, bl, alpha};
+    float flx = std::floor(fx), fly = std::floor(fy);
+    float ax = fx - flx, ay = fy - fly;
+    int x0 = int(flx), y0 = int(fly);
+    int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
+    int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
+    Texel a = fetch(px, w, xa, ya), b = fetch(px, w, xb, ya), c = fetch(px, w, xa, yb), d = fetch(px, w, xb, yb);
+    float wa = (1 - ax) * (1 - ay), wb = ax * (1 - ay), wc = (1 - ax) * ay, wd = ax * ay;
+    return {a.r * wa + b.r * wb + c.r * wc + d.r * wd, a.g * wa + b.g * wb + c.g * wc + d.g * wd,
+            a.b * wa + b.b * wb + c.b * wc + d.b * wd, a.a * wa + b.a * wb + c.a * wc + d.a * wd};
 }
 
 float edge(P a, P b, P p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
@@ -93,7 +107,22 @@ void drawTriangle(Image& img, const Quad& q, const P* v, const Vec2* uv, const R
         // Edge functions are linear in x: step them along the row.
         const float d0 = -(c.y - b.y), d1 = -(a.y - c.y), d2 = -(b.y - a.y);
         uint8_t* row = &img.rgba[size_t(y) * size_t(img.width) * 4];
-        for (int x = x0; x <= x1; ++x, w0 += d0, w1 += d1, w2 += d2) {
+        // Narrow the row to where all three edge functions can be >= 0; the
+        // per-pixel test below still decides, so a loose bound is harmless.
+        float lo = 0, hi = float(x1 - x0);
+        bool empty = false;
+        for (auto [w, d] : {std::pair{w0, d0}, std::pair{w1, d1}, std::pair{w2, d2}}) {
+            if (d > 0) lo = std::max(lo, -w / d);
+            else if (d < 0) hi = std::min(hi, -w / d);
+            else if (w < 0) empty = true;
+        }
+        if (empty || lo > hi + 1) continue;
+        int skip = std::max(0, int(lo) - 1);
+        int xe = std::min(x1, x0 + int(hi) + 1);
+        w0 += d0 * float(skip);
+        w1 += d1 * float(skip);
+        w2 += d2 * float(skip);
+        for (int x = x0 + skip; x <= xe; ++x, w0 += d0, w1 += d1, w2 += d2) {
             if (w0 < 0 || w1 < 0 || w2 < 0) continue;
             if ((w0 == 0 && !tie0) || (w1 == 0 && !tie1) || (w2 == 0 && !tie2)) continue;
             Texel s{1, 1, 1, 1};
@@ -102,19 +131,21 @@ void drawTriangle(Image& img, const Quad& q, const P* v, const Vec2* uv, const R
                 s = sample(*q.texture, l0 * ua.x + l1 * ub.x + l2 * uc.x, l0 * ua.y + l1 * ub.y + l2 * uc.y,
                            opt.sampling);
             }
-            float sr = s.r * tr, sg = s.g * tg, sb = s.b * tb, sa = s.a * ta;
+            // Premultiplied source: texel times tint, alpha times quad alpha.
+            float sa = s.a * ta;
             if (sa <= 0) continue;
+            float pr = s.r * tr * ta * 255.f, pg = s.g * tg * ta * 255.f, pb = s.b * tb * ta * 255.f;
             uint8_t* d = row + size_t(x) * 4;
             if (additive) {
-                d[0] = uint8_t(std::min(255.f, d[0] + sr * sa * 255.f + 0.5f));
-                d[1] = uint8_t(std::min(255.f, d[1] + sg * sa * 255.f + 0.5f));
-                d[2] = uint8_t(std::min(255.f, d[2] + sb * sa * 255.f + 0.5f));
+                d[0] = uint8_t(std::min(255.f, d[0] + pr + 0.5f));
+                d[1] = uint8_t(std::min(255.f, d[1] + pg + 0.5f));
+                d[2] = uint8_t(std::min(255.f, d[2] + pb + 0.5f));
                 d[3] = uint8_t(std::min(255.f, d[3] + sa * 255.f + 0.5f));
             } else {
                 float ia = 1 - sa;
-                d[0] = uint8_t(sr * sa * 255.f + d[0] * ia + 0.5f);
-                d[1] = uint8_t(sg * sa * 255.f + d[1] * ia + 0.5f);
-                d[2] = uint8_t(sb * sa * 255.f + d[2] * ia + 0.5f);
+                d[0] = uint8_t(std::min(255.f, pr + d[0] * ia + 0.5f));
+                d[1] = uint8_t(std::min(255.f, pg + d[1] * ia + 0.5f));
+                d[2] = uint8_t(std::min(255.f, pb + d[2] * ia + 0.5f));
                 d[3] = uint8_t(std::min(255.f, sa * 255.f + d[3] * ia + 0.5f));
             }
         }
