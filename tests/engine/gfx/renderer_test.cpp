@@ -79,6 +79,47 @@ TEST_F(RendererTest, WorldTransformAndCascadedOpacity) {
     EXPECT_EQ(list.quads[1].color.a, 64);
 }
 
+TEST_F(RendererTest, OrbitAnglesForeshortenAboutTheCentre) {
+    auto root = Node::create();
+    auto card = FillNode::create({10, 20}, {255, 255, 255});
+    card->setPosition(100, 0);
+    root->addChild(card);
+    struct Case { float z, x; float left, right, bottom, top; };
+    const Case cases[] = {
+        {0, 0, 100, 110, 0, 20},
+        {60, 0, 102.5f, 107.5f, 0, 20},   // half width
+        {180, 0, 110, 100, 0, 20},        // the back: mirrored
+        {0, 60, 100, 110, 5, 15},         // half height
+    };
+    for (const auto& c : cases) {
+        card->setOrbitAngles(c.z, c.x);
+        RenderList list;
+        collectScene(root.get(), list);
+        ASSERT_EQ(list.quads.size(), 1u);
+        EXPECT_NEAR(list.quads[0].corner[0].x, c.left, 1e-3) << c.z << "/" << c.x;
+        EXPECT_NEAR(list.quads[0].corner[1].x, c.right, 1e-3) << c.z << "/" << c.x;
+        EXPECT_NEAR(list.quads[0].corner[0].y, c.bottom, 1e-3) << c.z << "/" << c.x;
+        EXPECT_NEAR(list.quads[0].corner[2].y, c.top, 1e-3) << c.z << "/" << c.x;
+    }
+}
+
+TEST_F(RendererTest, CollectingASubtreeKeepsItsParentsTransformAndOpacity) {
+    auto root = Node::create();
+    auto parent = Node::create();
+    parent->setPosition(50, 60);
+    parent->setOpacity(51);
+    auto leaf = FillNode::create({2, 2}, {255, 255, 255});
+    root->addChild(parent);
+    parent->addChild(leaf);
+    RenderList list;
+    collectScene(leaf.get(), list);
+    ASSERT_EQ(list.quads.size(), 1u);
+    EXPECT_EQ(list.quads[0].corner[0], Vec2(50, 60));
+    EXPECT_EQ(list.quads[0].color.a, 51);
+    collectScene(nullptr, list);  // nothing, no crash
+    EXPECT_EQ(list.quads.size(), 1u);
+}
+
 TEST_F(RendererTest, RasterizesColourTintOpacityOrderAndAdditive) {
     auto root = Node::create();
     auto bg = FillNode::create({40, 20}, {0, 0, 100});  // whole image, dark blue
