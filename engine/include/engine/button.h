@@ -41,6 +41,7 @@ public:
 
 protected:
     Button();
+    bool handsDragsToScroll() const override { return true; }
 
 private:
     struct Image {

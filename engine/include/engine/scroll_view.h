@@ -40,6 +40,10 @@ public:
     float contentOffset() const;
     void setContentOffset(float y);
 
+    // Moves the content by the vertical travel between two world points (a
+    // finger's drag), within range; stops a running scroll-to-top.
+    void dragContent(Vec2 fromWorld, Vec2 toWorld);
+
     // Children go to the inner container.
     void addChild(const RefPtr<Node>& child) { inner_->addChild(child); }
     void addChild(const RefPtr<Node>& child, int z) { inner_->addChild(child, z); }

@@ -11,6 +11,8 @@
 
 namespace eng {
 
+class ScrollView;
+
 // The sender is the widget; the phase says what the finger did. A touch that
 // is released outside the widget ends as Cancelled, not Ended.
 using WidgetTouchCallback = std::function<void(Node* sender, TouchPhase phase)>;
@@ -49,6 +51,12 @@ protected:
     // may remove its own screen).
     void notify(TouchPhase phase);
     void setHighlighted(bool on) { highlighted_ = on; }
+    // Widgets that answer true (buttons) give a touch that starts on them to
+    // the scroll container they sit in, once the finger has moved far enough
+    // vertically; they get Cancelled and the content follows the finger.
+    virtual bool handsDragsToScroll() const { return false; }
+    // Vertical travel in world points before a drag is handed over.
+    static constexpr float kDragSlop = 16;
 
 private:
     // Listener lambdas reach the widget through this cell, cleared when the
@@ -56,6 +64,7 @@ private:
     std::shared_ptr<Widget*> self_;
     RefPtr<TouchListener> listener_;
     WidgetTouchCallback callback_;
+    RefPtr<Node> dragHandedTo_;  // the scroll container now owning this touch
     bool touchEnabled_ = true;
     bool enabled_ = true;
     bool highlighted_ = false;

@@ -68,12 +68,15 @@ bool ScrollView::touchBegan(const Touch& t) {
     return true;
 }
 
+void ScrollView::dragContent(Vec2 fromWorld, Vec2 toWorld) {
+    inner_->stopActionByTag(kScrollActionTag);
+    float dy = convertToLocal(toWorld).y - convertToLocal(fromWorld).y;
+    inner_->setPosition(inner_->position().x, inner_->position().y + dy);
+    clampOffset();
+}
+
 void ScrollView::touchMoved(const Touch& t) {
-    if (scrollEnabled_) {
-        float dy = convertToLocal(t.location).y - convertToLocal(t.previousLocation).y;
-        inner_->setPosition(inner_->position().x, inner_->position().y + dy);
-        clampOffset();
-    }
+    if (scrollEnabled_) dragContent(t.previousLocation, t.location);
     Widget::touchMoved(t);
 }
 

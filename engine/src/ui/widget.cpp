@@ -1,6 +1,9 @@
 #include "engine/widget.h"
 
+#include <cmath>
+
 #include "engine/director.h"
+#include "engine/scroll_view.h"
 
 namespace eng {
 
@@ -61,10 +64,23 @@ void Widget::onExit() {
         self_.reset();
     }
     highlighted_ = false;
+    dragHandedTo_ = nullptr;
     Node::onExit();
 }
 
+namespace {
+
+ScrollView* scrollingAncestor(const Node* n) {
+    for (Node* p = n->parent(); p; p = p->parent()) {
+        if (auto* s = dynamic_cast<ScrollView*>(p)) return s->takesTouches() ? s : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool Widget::touchBegan(const Touch& t) {
+    dragHandedTo_ = nullptr;
     if (!hitTest(t.location)) return false;
     highlighted_ = true;
     notify(TouchPhase::Began);
@@ -72,17 +88,38 @@ bool Widget::touchBegan(const Touch& t) {
 }
 
 void Widget::touchMoved(const Touch& t) {
+    if (auto* scroll = static_cast<ScrollView*>(dragHandedTo_.get())) {
+        scroll->dragContent(t.previousLocation, t.location);
+        return;
+    }
+    if (handsDragsToScroll() && std::abs(t.location.y - t.startLocation.y) > kDragSlop) {
+        if (ScrollView* scroll = scrollingAncestor(this)) {
+            dragHandedTo_ = scroll;
+            highlighted_ = false;
+            scroll->dragContent(t.startLocation, t.location);
+            notify(TouchPhase::Cancelled);  // last: the callback may remove this widget
+            return;
+        }
+    }
     highlighted_ = hitTest(t.location);
     notify(TouchPhase::Moved);
 }
 
 void Widget::touchEnded(const Touch& t) {
     highlighted_ = false;
+    if (dragHandedTo_) {
+        dragHandedTo_ = nullptr;
+        return;
+    }
     notify(hitTest(t.location) ? TouchPhase::Ended : TouchPhase::Cancelled);
 }
 
 void Widget::touchCancelled(const Touch&) {
     highlighted_ = false;
+    if (dragHandedTo_) {
+        dragHandedTo_ = nullptr;
+        return;
+    }
     notify(TouchPhase::Cancelled);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/button.h"
 #include "engine/scroll_view.h"
 #include "ui_test_env.h"
 
@@ -99,6 +100,38 @@ TEST_F(Scroll, ADragStopsAScrollToTop) {
     float held = scroll_->contentOffset();
     step(0.5);
     EXPECT_FLOAT_EQ(scroll_->contentOffset(), held);
+}
+
+TEST_F(Scroll, ADragStartedOnAButtonInsideScrollsAndCancelsTheButton) {
+    // A 32 x 32 button in the content at (700, 3000): world (700, 200) while the top shows.
+    auto button = Button::create("ui/red.png", ImageSource::Frame);
+    button->setPosition(700, 3000);
+    scroll_->addChild(button);
+    std::vector<TouchPhase> got;
+    button->setTouchCallback([&](Node*, TouchPhase p) { got.push_back(p); });
+
+    scroll_->setScrollEnabled(true);
+    touch(TouchPhase::Began, {700, 200});
+    touch(TouchPhase::Moved, {700, 210});  // within the slop: still the button's
+    EXPECT_FLOAT_EQ(scroll_->contentOffset(), -2800);
+    touch(TouchPhase::Moved, {700, 300});
+    EXPECT_FLOAT_EQ(scroll_->contentOffset(), -2700) << "the content follows from where the finger started";
+    touch(TouchPhase::Moved, {700, 350});
+    EXPECT_FLOAT_EQ(scroll_->contentOffset(), -2650);
+    touch(TouchPhase::Ended, {700, 350});
+    EXPECT_EQ(got, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Moved, TouchPhase::Cancelled}));
+
+    // With scrolling off the same drag stays with the button.
+    scroll_->setScrollEnabled(false);
+    got.clear();
+    Vec2 at = button->convertToWorld({16, 16});
+    touch(TouchPhase::Began, at);
+    touch(TouchPhase::Moved, {at.x, at.y + 100});
+    touch(TouchPhase::Moved, at);
+    touch(TouchPhase::Ended, at);
+    EXPECT_FLOAT_EQ(scroll_->contentOffset(), -2650);
+    EXPECT_EQ(got, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Moved, TouchPhase::Moved,
+                                            TouchPhase::Ended}));
 }
 
 TEST_F(Scroll, ChildrenAddedByTheGameGoIntoTheScrolledContent) {
