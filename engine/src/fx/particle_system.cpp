@@ -1,0 +1,197 @@
+#include "engine/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/director.h"
+#include "engine/quads.h"
+#include "engine/random.h"
+#include "engine/texture_cache.h"
+
+namespace eng {
+
+namespace {
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+// Frame times are floats of whole microseconds; emission that ends within
+// this margin of its duration counts as ended.
+constexpr float kEndMargin = 1e-5f;
+// The same for the emission count: rate x frame time that falls a hair
+// short of a whole particle still emits it.
+constexpr float kBudgetMargin = 1e-3f;
+
+float draw(const float (&range)[2]) {
+    if (range[0] == range[1]) return range[0];
+    return Director::get().effectRandom().floatInRange(range[0], range[1]);
+}
+}  // namespace
+
+RefPtr<ParticleSystem> ParticleSystem::create(std::string_view file) {
+    auto fail = [&] {
+        RefPtr<ParticleSystem> ps(new ParticleSystem({}, nullptr, false));
+        ps->file_ = std::string(file);
+        return ps;
+    };
+    auto text = Assets::get().readText(file);
+    if (!text) return fail();
+    auto config = parseParticles(text.value, file);
+    if (!config) return fail();
+    RefPtr<SpriteFrame> image;
+    if (!config.value.texture.empty()) {
+        auto tex = TextureCache::get().load(config.value.texture);
+        if (!tex) return fail();
+        image = SpriteFrame::wholeTexture(config.value.texture, tex.value);
+    } else {
+        auto frame = SpriteFrameCache::get().frame(config.value.frame);
+        if (!frame) return fail();
+        image = frame.value;
+    }
+    RefPtr<ParticleSystem> ps(new ParticleSystem(std::move(config.value), std::move(image), true));
+    ps->file_ = std::string(file);
+    return ps;
+}
+
+RefPtr<ParticleSystem> ParticleSystem::createWithConfig(ParticleConfig config, RefPtr<SpriteFrame> image) {
+    return RefPtr<ParticleSystem>(new ParticleSystem(std::move(config), std::move(image), true));
+}
+
+ParticleSystem::ParticleSystem(ParticleConfig config, RefPtr<SpriteFrame> image, bool active)
+    : config_(std::move(config)), image_(std::move(image)), active_(active) {
+    setAnchorPoint({0.5f, 0.5f});
+    if (config_.duration == 0) active_ = false;
+    particles_.reserve(size_t(std::min(config_.maxParticles, 1024)));
+}
+
+void ParticleSystem::describe(nlohmann::json& out) const {
+    Node::describe(out);
+    if (!file_.empty()) out["file"] = file_;
+    out["active"] = active_;
+    out["particles"] = particles_.size();
+    out["duration"] = config_.duration;
+}
+
+void ParticleSystem::setDuration(float seconds) {
+    config_.duration = seconds < 0 ? -1.0f : seconds;
+    elapsed_ = 0;
+    if (seconds == 0) stopSystem();
+}
+
+void ParticleSystem::stopSystem() {
+    active_ = false;
+    emitBudget_ = 0;
+}
+
+void ParticleSystem::resetSystem() {
+    particles_.clear();
+    elapsed_ = 0;
+    emitBudget_ = 0;
+    active_ = config_.duration != 0 && config_.maxParticles > 0;
+}
+
+void ParticleSystem::onEnter() {
+    Node::onEnter();
+    scheduleUpdate();
+}
+
+void ParticleSystem::emitOne() {
+    Particle p;
+    p.origin = position();
+    p.pos = {config_.positionVar.x == 0
+                 ? 0.0f
+                 : Director::get().effectRandom().floatInRange(-std::fabs(config_.positionVar.x),
+                                                               std::fabs(config_.positionVar.x)),
+             config_.positionVar.y == 0
+                 ? 0.0f
+                 : Director::get().effectRandom().floatInRange(-std::fabs(config_.positionVar.y),
+                                                               std::fabs(config_.positionVar.y))};
+    p.life = draw(config_.life);
+    float angle = draw(config_.angle) * kDegToRad;
+    float speed = draw(config_.speed);
+    p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
+    p.size = draw(config_.startSize);
+    float endSize = draw(config_.endSize);
+    p.spin = draw(config_.spin);
+    const Color4 &a = config_.startColor, &b = config_.endColor;
+    float start[4] = {float(a.r), float(a.g), float(a.b), float(a.a)};
+    float end[4] = {float(b.r), float(b.g), float(b.b), float(b.a)};
+    for (int i = 0; i < 4; ++i) {
+        p.color[i] = start[i];
+        p.colorDelta[i] = p.life > 0 ? (end[i] - start[i]) / p.life : 0;
+    }
+    p.sizeDelta = p.life > 0 ? (endSize - p.size) / p.life : 0;
+    if (p.life > 0) particles_.push_back(p);
+}
+
+void ParticleSystem::update(float dt) {
+    if (!(dt > 0)) return;
+    RefPtr<Node> keep(this);  // removal from the parent may drop the last reference
+
+    // Move the living first, so a particle born this frame starts where it was emitted.
+    const Vec2 g = config_.gravity;
+    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                    [&](Particle& p) {
+                                        p.age += dt;
+                                        if (p.age >= p.life) return true;
+                                        p.velocity += g * dt;
+                                        p.pos += p.velocity * dt;
+                                        p.size = std::max(0.0f, p.size + p.sizeDelta * dt);
+                                        p.rotation += p.spin * dt;
+                                        for (int i = 0; i < 4; ++i)
+                                            p.color[i] = std::clamp(p.color[i] + p.colorDelta[i] * dt, 0.0f, 255.0f);
+                                        return false;
+                                    }),
+                     particles_.end());
+
+    if (active_) {
+        float emitDt = dt;
+        if (config_.duration >= 0) emitDt = std::min(dt, std::max(0.0f, config_.duration - elapsed_));
+        elapsed_ += dt;
+        emitBudget_ += config_.rate * emitDt;
+        while (emitBudget_ >= 1 - kBudgetMargin) {
+            emitBudget_ -= 1;
+            if (particles_.size() >= size_t(config_.maxParticles)) {
+                // A full system drops what it could not emit instead of bursting later.
+                emitBudget_ = 0;
+                break;
+            }
+            emitOne();
+        }
+        if (config_.duration >= 0 && elapsed_ + kEndMargin >= config_.duration) stopSystem();
+    }
+
+    if (autoRemove_ && isFinished() && parent()) removeFromParent();
+}
+
+void ParticleSystem::collectQuads(RenderList& out, const Affine& world, uint8_t opacity) const {
+    if (particles_.empty()) return;
+    // Particles stay where they were born in the parent's space: undo the
+    // emitter's movement since, in local units.
+    Affine toParent = localToParent();
+    Affine linearInverse = Affine{toParent.a, toParent.b, toParent.c, toParent.d, 0, 0}.inverse();
+    Size size = contentSize();
+    Vec2 anchor = anchorPoint();
+    Vec2 emitter{anchor.x * size.width, anchor.y * size.height};
+    Color3 tint = color();
+    Vec2 here = position();
+    for (const Particle& p : particles_) {
+        Vec2 drift = linearInverse.apply(p.origin - here);
+        Vec2 centre = emitter + p.pos + drift;
+        float r = p.rotation * kDegToRad;
+        float c = std::cos(r), s = std::sin(r);
+        Affine m = world * Affine{c, s, -s, c, centre.x, centre.y};
+        float half = p.size / 2;
+        Rect local{{-half, -half}, {p.size, p.size}};
+        auto ch = [](float v, uint8_t t) { return uint8_t((std::lround(v) * t + 127) / 255); };
+        Color3 rgb{ch(p.color[0], tint.r), ch(p.color[1], tint.g), ch(p.color[2], tint.b)};
+        Color4 col = quadColor(rgb, opacity, uint8_t(std::lround(p.color[3])));
+        if (col.a == 0 || p.size <= 0) continue;
+        if (image_) {
+            addFrameQuad(out, m, local, *image_, col, config_.blend);
+        } else {
+            addColorQuad(out, m, local, col, config_.blend);
+        }
+    }
+}
+
+}  // namespace eng
