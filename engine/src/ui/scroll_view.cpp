@@ -14,16 +14,19 @@ ScrollView::ScrollView() : inner_(Node::create()) {
 
 RefPtr<ScrollView> ScrollView::create() { return RefPtr<ScrollView>(new ScrollView()); }
 
+// Resizing the view or the content keeps what shows at the view's top in
+// place, so fresh content starts top-aligned.
 void ScrollView::setContentSize(Size s) {
+    float fromTop = topOffset() - inner_->position().y;
     Node::setContentSize(s);
+    inner_->setPosition(inner_->position().x, topOffset() - fromTop);
     clampOffset();
 }
 
 void ScrollView::setInnerContainerSize(Size s) {
-    // Keep what is at the view's top in place while the content resizes.
     float fromTop = topOffset() - inner_->position().y;
     inner_->setContentSize(s);
-    inner_->setPosition(0, topOffset() - fromTop);
+    inner_->setPosition(inner_->position().x, topOffset() - fromTop);
     clampOffset();
 }
 

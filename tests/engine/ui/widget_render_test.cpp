@@ -39,8 +39,20 @@ TEST_F(WidgetRender, PanelFillAndButtonImageBecomeQuadsInTreeOrder) {
     EXPECT_NEAR(button.uv[2].x, 0.5f, 1e-6);  // the left half of the 64-wide atlas
     EXPECT_NEAR(button.color.a, 128, 1);
 
-    panel->clearBackgroundColor();
-    findNodeByPath(r.value.get(), "Panel_1/btn")->setVisible(false);
+    // An image wins over the fill and is stretched over the whole panel.
+    ASSERT_TRUE(panel->setBackgroundImage("ui/blue.png", ImageSource::Frame));
+    list.clear();
+    collectScene(r.value.get(), list);
+    ASSERT_EQ(list.quads.size(), 2u);
+    ASSERT_NE(list.quads[0].texture, nullptr);
+    EXPECT_EQ(list.quads[0].corner[2], Vec2(1536, 2800));
+    EXPECT_NEAR(list.quads[0].uv[0].x, 0.5f, 1e-6);
+
+    // Without fill or image a panel is only a box, and hidden nodes draw nothing.
+    auto bare = Panel::create();
+    bare->setContentSize({100, 100});
+    r.value->addChild(bare);
+    findNodeByPath(r.value.get(), "Panel_1")->setVisible(false);
     list.clear();
     collectScene(r.value.get(), list);
     EXPECT_TRUE(list.quads.empty());
