@@ -52,7 +52,8 @@ inline Texel fetch(const uint8_t* px, int w, int x, int y) {
 inline Texel sample(const Texture& t, float u, float v, Sampling s) {
     const int w = t.width(), h = t.height();
     const uint8_t* px = t.pixels().data();
-    float fx = u * float(w), fy = v * float(h);
+    // Texture coordinates outside 0..1 clamp to the edge (and stay in int range).
+    float fx = std::clamp(u, 0.f, 1.f) * float(w), fy = std::clamp(v, 0.f, 1.f) * float(h);
     if (s == Sampling::Nearest) {
         int x = std::clamp(int(std::floor(fx)), 0, w - 1), y = std::clamp(int(std::floor(fy)), 0, h - 1);
         return fetch(px, w, x, y);
@@ -91,8 +92,10 @@ void drawTriangle(Image& img, const Quad& q, const P* v, const Vec2* uv, const R
     }
     float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
     float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
-    int x0 = std::max(0, int(std::floor(minX))), x1 = std::min(img.width - 1, int(std::ceil(maxX)));
-    int y0 = std::max(0, int(std::floor(minY))), y1 = std::min(img.height - 1, int(std::ceil(maxY)));
+    // Clamp in float first: converting an off-screen coordinate far out of int range is undefined.
+    const float wf = float(img.width), hf = float(img.height);
+    int x0 = int(std::floor(std::clamp(minX, 0.f, wf))), x1 = int(std::ceil(std::clamp(maxX, -1.f, wf - 1)));
+    int y0 = int(std::floor(std::clamp(minY, 0.f, hf))), y1 = int(std::ceil(std::clamp(maxY, -1.f, hf - 1)));
     if (x0 > x1 || y0 > y1) return;
 
     const bool tie0 = ownsTies(b, c), tie1 = ownsTies(c, a), tie2 = ownsTies(a, b);
@@ -162,6 +165,9 @@ void rasterize(const RenderList& list, Image& image, const RasterOptions& opt) {
         if (q.texture && (q.texture->width() <= 0 || q.texture->height() <= 0 ||
                           q.texture->pixels().size() < size_t(q.texture->width()) * size_t(q.texture->height()) * 4))
             continue;
+        bool finiteUv = true;
+        for (const Vec2& t : q.uv) finiteUv = finiteUv && std::isfinite(t.x) && std::isfinite(t.y);
+        if (!finiteUv) continue;
         P v[4];
         for (int i = 0; i < 4; ++i) {
             v[i].x = (q.corner[i].x - opt.offset.x) * opt.scale;

@@ -1,6 +1,7 @@
 #include "engine/software_renderer.h"
 
 #include <filesystem>
+#include <limits>
 
 #include "engine/node.h"
 #include "engine/quads.h"
@@ -181,6 +182,29 @@ TEST_F(RendererTest, TranslucentQuadsBlendTheirDiagonalOnce) {
     rasterize(list, img);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) ASSERT_EQ(img.at(x, y).r, 128) << x << "," << y;
+}
+
+TEST_F(RendererTest, DegenerateAndFarAwayQuadsAreHarmless) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    RenderList list;
+    auto tex = makeRef<Texture>("t", 2, 2, std::vector<uint8_t>(16, 255));
+    addTextureQuad(list, Affine{}, Rect{{0, 0}, {8, 8}}, tex.get(), -1e20f, -1e20f, 1e20f, 1e20f, {0, 255, 0, 255});
+    addColorQuad(list, Affine{}, Rect{{1e30f, 1e30f}, {1e30f, 1e30f}}, {255, 0, 0, 255});   // far off screen
+    addColorQuad(list, Affine{}, Rect{{-1e9f, 5}, {2e9f, 0}}, {255, 0, 0, 255});            // zero height
+    addColorQuad(list, Affine{}, Rect{{nan, 0}, {4, 4}}, {255, 0, 0, 255});
+    addColorQuad(list, Affine{}, Rect{{0, 0}, {inf, 4}}, {255, 0, 0, 255});
+    addTextureQuad(list, Affine{}, Rect{{0, 0}, {4, 4}}, tex.get(), nan, 0, 1, 1, {255, 0, 0, 255});
+    Image img(8, 8, {0, 0, 0, 255});
+    rasterize(list, img);
+    // Only the first quad draws: out-of-range coordinates clamp to the texture's edge.
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(img.at(x, y), (Color4{0, 255, 0, 255})) << x << "," << y;
+
+    RenderList huge;
+    addColorQuad(huge, Affine{}, Rect{{-1e7f, -1e7f}, {2e7f, 2e7f}}, {0, 0, 255, 255});
+    rasterize(huge, img);
+    EXPECT_EQ(img.at(0, 0), (Color4{0, 0, 255, 255}));
+    EXPECT_EQ(img.at(7, 7), (Color4{0, 0, 255, 255}));
 }
 
 TEST_F(RendererTest, RotatedQuadsAndBilinearSampling) {
