@@ -19,6 +19,9 @@ public:
     void unscheduleAll(Node* target);
     bool isScheduled(const Node* target, const std::string& key) const;
     void unscheduleEverything();
+    // Marks the start of a frame: calls scheduled from now on (by input
+    // handlers, or by callbacks of this tick) first run in the next frame.
+    void beginFrame();
     // Runs due callbacks; called by the director.
     void tick(double dt);
 
@@ -40,6 +43,8 @@ public:
     size_t countFor(const Node* target) const;
     size_t total() const;
     void removeEverything();
+    // As Scheduler::beginFrame: actions added from now on wait for the next frame.
+    void beginFrame();
     void tick(double dt);
 
 private:

@@ -2,8 +2,8 @@
 //
 // Records are kept in one vector; removal marks a record dead and the vector
 // is compacted when no tick is under way, so callbacks may stop or add
-// actions and remove nodes at any point. Records added during a tick wait
-// for the next frame.
+// actions and remove nodes at any point. Records added during a frame (by
+// input handlers, scheduled calls or actions) wait for the next frame.
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +18,7 @@ struct ActionManager::Impl {
     struct Record {
         RefPtr<Action> action;
         Node* target;
+        uint64_t seq;
         bool dead = false;
     };
     std::vector<Record> records;
@@ -25,6 +26,9 @@ struct ActionManager::Impl {
     size_t deadCount = 0;
     int ticking = 0;
     bool compacting = false;
+    uint64_t nextSeq = 0;
+    uint64_t frameLimit = 0;  // records with seq below it run in this frame
+    bool frameOpen = false;
 
     void kill(Record& r, bool stopIt) {
         if (r.dead) return;
@@ -75,7 +79,7 @@ void ActionManager::add(Action* action, Node* target) {
     }
     RefPtr<Action> keep(action);
     action->start(target);
-    impl_->records.push_back({keep, target});
+    impl_->records.push_back({keep, target, impl_->nextSeq++});
     ++impl_->live[target];
 }
 
@@ -121,12 +125,20 @@ void ActionManager::removeEverything() {
     // `old` drops the actions here; node destructors find the manager empty.
 }
 
+void ActionManager::beginFrame() {
+    impl_->frameLimit = impl_->nextSeq;
+    impl_->frameOpen = true;
+}
+
 void ActionManager::tick(double dt) {
+    const uint64_t limit = impl_->frameOpen ? impl_->frameLimit : impl_->nextSeq;
+    impl_->frameOpen = false;
     ++impl_->ticking;
     const size_t n = impl_->records.size();
     for (size_t i = 0; i < n; ++i) {
         if (i >= impl_->records.size()) break;  // cleared meanwhile
         Impl::Record& r = impl_->records[i];
+        if (r.seq >= limit) break;  // added during this frame: records are in seq order
         if (r.dead || !r.target->isRunning()) continue;
         // Hold both: the step may remove the node or stop the action.
         RefPtr<Node> node(r.target);

@@ -136,6 +136,8 @@ void Director::step(double dt) {
     timeSeconds_ += dt;
     timeMicros_ = std::llround(timeSeconds_ * 1e6L);
     ++frames_;
+    scheduler_->beginFrame();
+    actions_->beginFrame();
     events_->dispatchQueued();
     scheduler_->tick(dt);
     actions_->tick(dt);

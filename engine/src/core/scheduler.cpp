@@ -31,12 +31,16 @@ struct Scheduler::Impl {
         int64_t accUs = 0;    // time towards the next call
         int64_t sinceUs = 0;  // time since the previous call, handed to fn
         int calls = 0;
+        uint64_t seq = 0;
         bool dead = false;
     };
     std::vector<std::unique_ptr<Entry>> entries;
     std::unordered_map<const Node*, size_t> live;
     size_t deadCount = 0;
     int ticking = 0;
+    uint64_t nextSeq = 0;
+    uint64_t frameLimit = 0;  // entries with seq below it run in this frame
+    bool frameOpen = false;
     long double totalSeconds = 0;
     int64_t totalUs = 0;
 
@@ -96,6 +100,7 @@ void Scheduler::schedule(Node* target, std::string key, std::function<void(float
     e->intervalUs = toMicros(interval);
     e->repeat = repeat < 0 ? -1 : repeat;
     e->delayUs = toMicros(delay);
+    e->seq = impl_->nextSeq++;
     impl_->entries.push_back(std::move(e));
     ++impl_->live[target];
     impl_->compact();
@@ -127,7 +132,14 @@ void Scheduler::unscheduleEverything() {
     }
 }
 
+void Scheduler::beginFrame() {
+    impl_->frameLimit = impl_->nextSeq;
+    impl_->frameOpen = true;
+}
+
 void Scheduler::tick(double dt) {
+    const uint64_t limit = impl_->frameOpen ? impl_->frameLimit : impl_->nextSeq;
+    impl_->frameOpen = false;
     impl_->totalSeconds += dt;
     int64_t nowUs = std::llround(impl_->totalSeconds * 1e6L);
     int64_t frameUs = nowUs - impl_->totalUs;
@@ -137,6 +149,7 @@ void Scheduler::tick(double dt) {
     const size_t n = impl_->entries.size();
     for (size_t i = 0; i < n && i < impl_->entries.size(); ++i) {
         Impl::Entry* e = impl_->entries[i].get();
+        if (e->seq >= limit) break;  // scheduled during this frame: entries are in seq order
         if (e->dead || !e->target->isRunning()) continue;
         e->accUs += frameUs;
         e->sinceUs += frameUs;

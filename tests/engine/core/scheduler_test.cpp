@@ -131,6 +131,27 @@ TEST_F(SchedulerTest, FrameRunsInputThenSchedulesThenActions) {
     EXPECT_EQ(order, (std::vector<std::string>{"input", "schedule", "action"}));
 }
 
+// Work started by a touch handler belongs to the next frame, like work
+// started by a scheduled call or an action callback.
+TEST_F(SchedulerTest, WorkStartedByInputFirstAdvancesInTheNextFrame) {
+    auto n = addNode({0, 0});
+    int ticks = 0;
+    auto l = TouchListener::create();
+    l->onBegan = [&](const Touch&) {
+        n->runAction(act::moveBy(2 * coretest::kFrame, {10, 0}));
+        n->schedule([&](float) { ++ticks; }, 0, "tick");
+        return true;
+    };
+    Director::get().events().addFixedPriority(l, 1);
+    Director::get().events().queueTouch(TouchPhase::Began, 1, {0, 0});
+    frames(1);
+    EXPECT_EQ(n->position().x, 0.f);
+    EXPECT_EQ(ticks, 0);
+    frames(1);
+    EXPECT_EQ(n->position().x, 5.f);
+    EXPECT_EQ(ticks, 1);
+}
+
 TEST_F(SchedulerTest, StoppedAnimationFreezesTime) {
     auto t = addTicker();
     t->scheduleUpdate();
