@@ -20,4 +20,5 @@ data="$root/tests/engine/gfx/data"
 { printf '\0'; cat "$data/atlas.plist"; } > "$out/corpus/atlas"
 { printf '\1'; cat "$data/font.fnt"; } > "$out/corpus/fnt"
 for png in atlas rgb font; do { printf '\2'; cat "$data/$png.png"; } > "$out/corpus/png-$png"; done
-"$out/gfx_parsers_fuzz" -max_total_time="$secs" -max_len=4096 "$out/corpus"
+mkdir -p "$out/artifacts"
+"$out/gfx_parsers_fuzz" -max_total_time="$secs" -max_len=4096 -artifact_prefix="$out/artifacts/" "$out/corpus"

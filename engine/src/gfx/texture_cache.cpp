@@ -15,6 +15,7 @@ struct PngScan {
     uint64_t rawBytes = 0;   // unfiltered image data the header asks for
     uint64_t idatBytes = 0;  // compressed image data present
     bool emptyIdat = false;
+    bool truncated = false;  // a chunk claims more bytes than the file has
 };
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
@@ -26,7 +27,10 @@ PngScan scanPng(const std::vector<uint8_t>& in) {
     scan.png = true;
     for (size_t pos = 8; pos + 12 <= in.size();) {
         uint32_t len = be32(&in[pos]);
-        if (len > in.size() - pos - 12) break;
+        if (len > in.size() - pos - 12) {
+            scan.truncated = true;
+            break;
+        }
         const uint8_t* type = &in[pos + 4];
         if (std::equal(type, type + 4, "IHDR") && len >= 13) {
             const uint8_t* d = &in[pos + 8];
@@ -67,6 +71,11 @@ Result<RefPtr<Texture>> decodePng(const std::vector<uint8_t>& input, std::string
     PngScan scan = scanPng(input);
     // Deflate expands at most about 1032:1; a header asking for more than the
     // data could hold is corrupt, and refusing it avoids a huge allocation.
+    // stb_image would allocate what a truncated chunk claims before noticing.
+    if (scan.truncated) {
+        r.error = Assets::get().fail(name, "corrupt PNG: a chunk runs past the end of the file");
+        return r;
+    }
     if (scan.png && scan.rawBytes > scan.idatBytes * 1100 + 4096) {
         r.error = Assets::get().fail(name, "corrupt PNG: too little image data for its size");
         return r;

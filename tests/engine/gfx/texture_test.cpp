@@ -1,5 +1,7 @@
 #include "engine/texture_cache.h"
 
+#include <algorithm>
+
 #include "engine/sprite.h"
 #include "gfx_test_support.h"
 
@@ -44,8 +46,14 @@ TEST_F(TextureTest, BrokenPngsGiveErrorsNotCrashes) {
     badSig[1] = 'X';
     std::vector<uint8_t> badData = bytes;
     for (size_t i = 40; i < badData.size() - 12; ++i) badData[i] ^= 0x5A;
+    // An image-data chunk claiming 2 GB: the decoder must not try to allocate it.
+    std::vector<uint8_t> hugeChunk = bytes;
+    auto idat = std::search(hugeChunk.begin(), hugeChunk.end(), std::begin("IDAT"), std::begin("IDAT") + 4);
+    ASSERT_NE(idat, hugeChunk.end());
+    idat[-4] = 0x7F, idat[-3] = 0xFF, idat[-2] = 0xFF, idat[-1] = 0xF0;
     for (const Case& c : {Case{"empty", {}}, Case{"truncated", truncated}, Case{"signature", badSig},
-                          Case{"garbled data", badData}, Case{"text", {'h', 'i', '\n'}}}) {
+                          Case{"garbled data", badData}, Case{"text", {'h', 'i', '\n'}},
+                          Case{"huge chunk", hugeChunk}}) {
         auto r = decodePng(c.data, std::string("broken-") + c.what + ".png");
         EXPECT_FALSE(r.ok()) << c.what;
         EXPECT_FALSE(r.value) << c.what;
