@@ -168,7 +168,12 @@ private:
 class EaseAction final : public Action {
 public:
     EaseAction(ActionPtr inner, float rate, bool in)
-        : Action(inner->duration()), inner_(std::move(inner)), rate_(rate), in_(in) {}
+        : Action(inner->duration()),
+          inner_(std::move(inner)),
+          rate_(rate),
+          in_(in),
+          whole_(rate >= 0 && rate <= 8 && rate == std::floor(rate)),
+          wholeRate_(whole_ ? static_cast<int>(rate) : 0) {}
     void start(Node* target) override {
         Action::start(target);
         innerTime_ = 0;
@@ -199,12 +204,21 @@ protected:
     void apply(double) override {}
 
 private:
-    double ease(double t) const {
-        return in_ ? std::pow(t, static_cast<double>(rate_)) : 1.0 - std::pow(1.0 - t, static_cast<double>(rate_));
+    double ease(double t) const { return in_ ? power(t) : 1.0 - power(1.0 - t); }
+    // Whole rates (the usual 2 and 3) multiply: pow() dominated busy frames.
+    double power(double x) const {
+        if (whole_) {
+            double r = 1;
+            for (int i = 0; i < wholeRate_; ++i) r *= x;
+            return r;
+        }
+        return std::pow(x, static_cast<double>(rate_));
     }
     ActionPtr inner_;
     float rate_;
     bool in_;
+    bool whole_;
+    int wholeRate_;
     double innerTime_ = 0;
 };
 

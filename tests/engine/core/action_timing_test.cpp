@@ -130,7 +130,8 @@ TEST_F(ActionTiming, EasesAtHalfTime) {
         float wantX;
     };
     for (const EaseCase& c : {EaseCase{true, 2, 25}, EaseCase{false, 2, 75}, EaseCase{true, 3, 12.5f},
-                              EaseCase{false, 3, 87.5f}, EaseCase{true, 1, 50}}) {
+                              EaseCase{false, 3, 87.5f}, EaseCase{true, 1, 50},
+                              EaseCase{true, 0.5f, 70.7107f}, EaseCase{false, 2.5f, 82.3223f}}) {
         auto n = addNode();
         ActionPtr move = act::moveBy(1.0, {100, 0});
         n->runAction(c.in ? act::easeIn(move, c.rate) : act::easeOut(move, c.rate));
