@@ -63,9 +63,11 @@ void Node::insertChild(const RefPtr<Node>& child, int z) {
         log::error("addChild: node '" + child->name_ + "' already has a parent");
         return;
     }
-    if (child.get() == this) {
-        log::error("addChild: a node cannot be its own child");
-        return;
+    for (const Node* a = this; a; a = a->parent_) {
+        if (a == child.get()) {
+            log::error("addChild: node '" + child->name_ + "' is this node or one of its ancestors");
+            return;
+        }
     }
     child->parent_ = this;
     child->z_ = z;

@@ -72,7 +72,12 @@ TEST_F(NodeTree, AddingAChildWithAParentIsRefused) {
     EXPECT_TRUE(b->children().empty());
     a->addChild(a);
     EXPECT_EQ(a->children().size(), 1u);
-    ASSERT_EQ(log::reported().size(), 2u);
+    auto root = Node::create();
+    root->addChild(a);
+    c->addChild(root);  // would close a loop root -> a -> c -> root
+    EXPECT_TRUE(c->children().empty());
+    EXPECT_EQ(root->parent(), nullptr);
+    ASSERT_EQ(log::reported().size(), 3u);
 }
 
 TEST_F(NodeTree, RunningStateFollowsTheRunningScene) {
