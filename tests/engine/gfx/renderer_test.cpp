@@ -160,8 +160,19 @@ TEST_F(RendererTest, RasterizesColourTintOpacityOrderAndAdditive) {
     collectScene(root.get(), list);
     list.quads.back().blend = BlendMode::Additive;
     ASSERT_EQ(list.quads.size(), 6u);
-    Image img(80, 40, {0, 0, 0, 255});
-    rasterize(list, img, opt);
+    Image drawn(80, 40, {0, 0, 0, 255});
+    rasterize(list, drawn, opt);
+    // Check the pixels as they come back from the saved PNG.
+    useScratchRoot();
+    ASSERT_EQ(savePng(drawn, scratch_ + "/scene.png"), "");
+    auto png = TextureCache::get().load("scene.png");
+    ASSERT_TRUE(png.ok()) << png.error;
+    ASSERT_EQ(png.value->width(), 80);
+    ASSERT_EQ(png.value->height(), 40);
+    Image img;
+    img.width = 80;
+    img.height = 40;
+    img.rgba = png.value->pixels();
 
     auto px = [&](float x, float y) { return img.at(int(x * 2), int(40 - y * 2)); };  // design -> pixel
     EXPECT_EQ(px(1, 1), (Color4{0, 0, 100, 255}));        // background
