@@ -40,7 +40,10 @@ void Node::collectQuads(RenderList&, const Affine&, uint8_t) const {}
 
 // --- tree -------------------------------------------------------------------
 
-void Node::addChild(const RefPtr<Node>& child) { addChild(child, child ? child->z_ : 0); }
+// Each overload does the plain tree operation itself (no virtual re-dispatch),
+// so a container that redirects some overloads to an inner node can still
+// call these for its own children.
+void Node::addChild(const RefPtr<Node>& child) { insertChild(child, child ? child->z_ : 0); }
 
 void Node::addChild(const RefPtr<Node>& child, int z) { insertChild(child, z); }
 
@@ -115,7 +118,8 @@ void Node::setZOrder(int z) {
 }
 
 void Node::removeFromParent(bool cleanup) {
-    if (parent_) parent_->removeChild(this, cleanup);
+    // The real parent, whatever a container's removeChild redirects to.
+    if (parent_) parent_->Node::removeChild(this, cleanup);
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -130,7 +134,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (cleanup) child->cleanup();
 }
 
-void Node::removeChildByTag(int tag, bool cleanup) { removeChild(getChildByTag(tag), cleanup); }
+void Node::removeChildByTag(int tag, bool cleanup) { Node::removeChild(Node::getChildByTag(tag), cleanup); }
 
 void Node::removeAllChildren(bool cleanup) {
     std::vector<RefPtr<Node>> old;
