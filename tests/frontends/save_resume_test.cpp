@@ -1,0 +1,161 @@
+// Leaving a level saves it; continue rebuilds it.
+#include <map>
+#include <tuple>
+
+#include "session_fixture.h"
+
+namespace {
+
+using fixture::callsNamed;
+using fixture::cellKey;
+using fixture::findNode;
+using fixture::findTag;
+using fixture::GameSession;
+
+// tag -> (colour, variant) of a dumped board.
+std::map<int, std::pair<int, int>> cellsOf(const nlohmann::json& game) {
+    std::map<int, std::pair<int, int>> out;
+    for (const auto& b : game["board"]) out[b["tag"]] = {b["colour"], b["variant"]};
+    return out;
+}
+
+nlohmann::json savedLevelStore() {
+    auto s = fixture::playedStore();
+    s["score"] = 1234;
+    s["level"] = 3;
+    s["target"] = 4500;
+    s["last_target"] = 2500;
+    s["revive_time"] = 1;
+    s["shop_item1_item"] = 2;
+    s["shop_item2_item"] = 0;
+    s["shop_item3_item"] = 1;
+    for (int i = 0; i < 5; ++i) s["rune_" + std::to_string(i)] = (i == 0 || i == 2) ? 1 : 0;
+    s[cellKey(1, 1)] = 0;    // pink, look 0
+    s[cellKey(1, 2)] = 11;   // blue, look 1
+    s[cellKey(4, 1)] = 41;   // white, look 1
+    s[cellKey(10, 10)] = 30; // green, look 0
+    s[cellKey(5, 5)] = 57;   // no block has this value: the cell stays empty
+    s.erase(cellKey(7, 3));  // absent: reads 0, a pink block of look 0
+    return s;
+}
+
+TEST_F(GameSession, ContinueRestoresTheSavedLevel) {
+    writeStore(savedLevelStore());
+    launch();
+    auto d = run("press btn_goon\ndump\n").back();
+    const auto& g = d["game"];
+    ASSERT_FALSE(g.is_null());
+    EXPECT_EQ(g["score"], 1234);
+    EXPECT_EQ(g["level"], 3);
+    EXPECT_EQ(g["target"], 4500);
+    EXPECT_EQ(g["previousTarget"], 2500);
+    EXPECT_EQ(g["revivesUsed"], 1);
+    EXPECT_EQ(g["itemUses"], nlohmann::json::array({2, 0, 1}));
+    EXPECT_EQ(g["patterns"], nlohmann::json::array({1, 0, 1, 0, 0}));
+    EXPECT_EQ(g["resume"], false) << "cleared by the level start";
+
+    std::map<int, std::pair<int, int>> want = {
+        {1001, {0, 0}}, {1002, {1, 1}}, {1031, {4, 1}}, {1100, {3, 0}}, {1063, {0, 0}}};
+    EXPECT_EQ(cellsOf(g), want);
+    // Column-major creation order, each block exactly on its cell.
+    std::vector<int> order;
+    for (const auto& b : g["board"]) {
+        order.push_back(b["tag"]);
+        const int col = b["col"], row = b["row"];
+        EXPECT_EQ(b["x"], static_cast<int>(1536 - 153.6 * col + 76.8)) << b;
+        EXPECT_EQ(b["y"], static_cast<int>(135 * row - 67.5)) << b;
+    }
+    EXPECT_EQ(order, (std::vector<int>{1001, 1002, 1031, 1063, 1100}));
+
+    // Lit patterns for flags 0 and 2 only.
+    const auto* layer = findNode(d["scene"], "gamelayer");
+    ASSERT_NE(layer, nullptr);
+    for (int c = 0; c < 5; ++c) {
+        const auto* lit = findTag(*layer, 401 + c);
+        if (c == 0 || c == 2) {
+            ASSERT_NE(lit, nullptr) << c;
+            EXPECT_EQ((*lit)["scale"], 2);
+            EXPECT_EQ((*lit)["frame"], "cube/cube" + std::to_string(c + 1) + "_on.png");
+        } else {
+            EXPECT_EQ(lit, nullptr) << c;
+        }
+    }
+    EXPECT_EQ(d["store"]["issave"], false);
+    EXPECT_TRUE(callsNamed(d["analytics"], "startLevel").empty()) << "a restored board reports no level start";
+}
+
+TEST_F(GameSession, ContinueBeforeAnySaveGivesAnEmptyFirstLevel) {
+    launch();  // fresh installation
+    auto g = run("press btn_goon\ndump\n").back()["game"];
+    EXPECT_EQ(g["score"], 0);
+    EXPECT_EQ(g["level"], 1);
+    EXPECT_EQ(g["target"], 900);
+    EXPECT_EQ(g["previousTarget"], 0);
+    EXPECT_TRUE(g["board"].empty());
+}
+
+TEST_F(GameSession, LeavingSavesTheBoardAndContinuingRestoresItTwice) {
+    auto s = fixture::playedStore();
+    s["high_score"] = 5;
+    writeStore(s);
+    launch();
+    auto dumps = run(
+        "press btn_start\n"
+        "wait 3\n"
+        "dump\n"
+        "press Panel_1/btn_settings\n"
+        "wait 0.1\n"
+        "dump\n"
+        "press btn_goon\n"
+        "wait 0.5\n"
+        "dump\n"
+        "press Panel_1/btn_settings\n"
+        "press btn_goon\n"
+        "dump\n");
+    const auto& played = dumps[0]["game"];
+    ASSERT_FALSE(played.is_null());
+    ASSERT_EQ(played["board"].size(), 100u);
+
+    const auto& left = dumps[1];
+    EXPECT_TRUE(left["game"].is_null());
+    EXPECT_NE(findTag(left["scene"], 300), nullptr) << "the menu is back";
+    EXPECT_EQ(left["store"]["issave"], true);
+    EXPECT_EQ(left["storeFlushed"]["issave"], true) << "one flush after the save";
+    for (const auto& b : played["board"]) {
+        const std::string key = std::to_string(b["tag"].get<int>());
+        EXPECT_EQ(left["storeFlushed"][key], b["colour"].get<int>() * 10 + b["variant"].get<int>()) << key;
+    }
+    EXPECT_EQ(left["storeFlushed"]["level"], 1);
+    EXPECT_EQ(left["storeFlushed"]["target"], 900);
+    EXPECT_EQ(left["storeFlushed"]["score"], 0);
+    EXPECT_EQ(left["store"]["high_score"], 5) << "a lower score leaves the best alone";
+
+    for (size_t i : {2u, 3u}) {
+        const auto& g = dumps[i]["game"];
+        ASSERT_FALSE(g.is_null()) << i;
+        EXPECT_EQ(cellsOf(g), cellsOf(played)) << i;
+        EXPECT_EQ(g["level"], 1);
+        EXPECT_EQ(g["target"], 900);
+    }
+}
+
+TEST_F(GameSession, LeavingWithABetterScoreRaisesTheHighScoreFirst) {
+    auto s = savedLevelStore();
+    s["high_score"] = 100;
+    writeStore(s);
+    launch();
+    auto d = run("press btn_goon\npress Panel_1/btn_settings\ndump\n").back();
+    EXPECT_EQ(d["storeFlushed"]["high_score"], 1234);
+    EXPECT_EQ(d["storeFlushed"]["score"], 1234);
+    EXPECT_EQ(d["storeFlushed"]["rune_2"], 1);
+    EXPECT_EQ(d["storeFlushed"]["revive_time"], 1);
+    EXPECT_EQ(d["storeFlushed"]["shop_item1_item"], 2);
+    // The damaged cell was never rebuilt, so the save writes it empty.
+    EXPECT_EQ(d["storeFlushed"][cellKey(5, 5)], 1000);
+    // The head bar shows the new best.
+    const auto* hs = findNode(d["scene"], "num_high_score");
+    ASSERT_NE(hs, nullptr);
+    EXPECT_EQ((*hs)["text"], "1234");
+}
+
+}  // namespace
