@@ -93,6 +93,25 @@ TEST_F(SchedulerTest, UnschedulingInsideCallbacksIsSafe) {
     EXPECT_TRUE(Director::get().scheduler().isScheduled(a.get(), "again"));
 }
 
+// The callback removes and frees its own node (the tree held the last
+// reference); the rest of the tick still runs.
+TEST_F(SchedulerTest, CallbackFreeingItsOwnNodeIsSafe) {
+    Node* self = addNode().get();
+    auto other = addNode();
+    int otherCalls = 0, selfCalls = 0;
+    self->schedule(
+        [&, self](float) {
+            ++selfCalls;
+            self->removeFromParent();
+        },
+        0, "die");
+    other->schedule([&](float) { ++otherCalls; }, 0, "live");
+    frames(3);
+    EXPECT_EQ(selfCalls, 1);
+    EXPECT_EQ(otherCalls, 3);
+    EXPECT_EQ(scene->children().size(), 1u);
+}
+
 TEST_F(SchedulerTest, RepeatCountsDelayAndOnce) {
     auto n = addNode();
     std::vector<int> rep, once;
