@@ -1,0 +1,327 @@
+#include "desktop_app.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "app/morlo_app.h"
+#include "driver/interpreter.h"
+#include "driver/session.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/render_list.h"
+#include "engine/software_renderer.h"
+#include "engine/store.h"
+#include "event_router.h"
+#include "frame_pacer.h"
+#include "game_window.h"
+#include "gl_renderer.h"
+#include "mixer_device.h"
+#include "platform/desktop_host.h"
+#include "script_player.h"
+#include "stats_overlay.h"
+
+namespace desktop {
+namespace {
+
+volatile std::sig_atomic_t gSignal = 0;
+extern "C" void onSignal(int s) { gSignal = s; }
+
+void installSignalHandlers() {
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+double realSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void say(const std::string& line) { std::cerr << "morlo-desktop: " << line << '\n'; }
+
+// At most this many frames run in one loop to catch up with the real clock.
+constexpr int kMaxCatchUp = 4;
+
+class DesktopRun {
+public:
+    explicit DesktopRun(const Options& o) : o_(o), offline_(!o.screenshotPath.empty()) {}
+    int run();
+
+private:
+    bool setUp();
+    void handle(const SDL_Event& e);
+    void applySize();
+    // One real-time frame of the game: the script's next step, or plain time.
+    void runFrame();
+    void draw(bool takeShot);
+    void waitWhileHidden();
+    bool timeUp() const;
+
+    const Options& o_;
+    const bool offline_;
+    double startReal_ = 0;
+    std::string storePath_;
+    std::ifstream scriptFile_;
+    GameWindow window_;
+    GlRenderer renderer_;
+    std::unique_ptr<driver::Session> session_;
+    std::unique_ptr<driver::Interpreter> interpreter_;
+    std::unique_ptr<ScriptPlayer> player_;
+    bool scripting_ = false;
+    EventRouter router_;
+    FramePacer pacer_{1.0 / 60.0, kMaxCatchUp};
+    std::unique_ptr<StatsOverlay> stats_;  // made once the assets are known (its font)
+    eng::RenderList list_;
+    int fbWidth_ = 0, fbHeight_ = 0;
+    int64_t startWallMs_ = 0;
+    bool quit_ = false;
+    bool timeUp_ = false;
+    bool firstFrameShown_ = false;
+    int status_ = 0;
+};
+
+bool DesktopRun::setUp() {
+    std::string error;
+    std::string assets = driver::findAssetsRoot(o_.assetsDir, driver::executablePath(), MORLO_ASSETS_DIR, error);
+    if (assets.empty()) {
+        say(error);
+        return false;
+    }
+    storePath_ = o_.storePath;
+    if (storePath_.empty()) {
+        std::string folder = eng::userDataFolder("morlo");
+        if (folder.empty()) {
+            say("no user data folder for the store (set HOME, or give --store FILE)");
+            return false;
+        }
+        storePath_ = folder + "/store.json";
+    }
+    if (!o_.scriptPath.empty()) {
+        scriptFile_.open(o_.scriptPath);
+        if (!scriptFile_) {
+            say("cannot read script " + o_.scriptPath);
+            return false;
+        }
+    }
+
+    WindowSettings ws;
+    ws.width = o_.width;
+    ws.height = o_.height;
+    ws.fullscreen = o_.fullscreen;
+    ws.vsync = !offline_;
+    // The game's own answer, asked before its launch because the surface comes first.
+    ws.surface = MorloApp().surfaceAttributes();
+    if (!window_.open(ws, error) || !renderer_.init(error)) {
+        say(error);
+        return false;
+    }
+    window_.drawableSize(fbWidth_, fbHeight_);
+    if (o_.verbose) say("drawing with OpenGL ES " + window_.describeContext());
+
+    driver::Options so;
+    so.storePath = storePath_;
+    // A replayed script starts from the headless driver's default seed; play gets a fresh one.
+    so.seed = o_.seed ? *o_.seed : (scriptFile_.is_open() ? 1 : std::random_device{}());
+    so.screenWidth = fbWidth_ > 0 ? fbWidth_ : o_.width;
+    so.screenHeight = fbHeight_ > 0 ? fbHeight_ : o_.height;
+    so.clockMs = o_.clockMs;
+    so.assetsDir = assets;
+    so.audioDevice = []() -> std::unique_ptr<eng::AudioDevice> {
+        auto mixer = std::make_unique<MixerDevice>();
+        if (mixer->open()) return mixer;
+        say(mixer->lastError() + "; playing without sound");
+        return std::make_unique<eng::RecordingDevice>();
+    };
+    session_ = std::make_unique<driver::Session>(so);
+    if (!session_->launch(error)) {
+        say(error);
+        return false;
+    }
+    if (o_.verbose) say("store " + storePath_ + ", seed " + std::to_string(so.seed));
+    session_->host().setExitHandler([this] { quit_ = true; });
+    stats_ = std::make_unique<StatsOverlay>();
+    applySize();
+    if (scriptFile_.is_open()) {
+        interpreter_ = std::make_unique<driver::Interpreter>(*session_);
+        player_ = std::make_unique<ScriptPlayer>(*session_, *interpreter_, scriptFile_, std::cout);
+        scripting_ = true;
+    }
+    startWallMs_ = session_->wallClockMs();
+    double interval = eng::Director::get().frameInterval();
+    pacer_ = FramePacer(interval > 0 ? interval : 1.0 / 60.0, kMaxCatchUp);
+    return true;
+}
+
+void DesktopRun::applySize() {
+    int w = 0, h = 0, ww = 0, wh = 0;
+    window_.drawableSize(w, h);
+    window_.windowSize(ww, wh);
+    if (w <= 0 || h <= 0) return;  // minimised: keep the last size
+    fbWidth_ = w;
+    fbHeight_ = h;
+    router_.setPixelRatio(ww > 0 ? float(w) / ww : 1.f, wh > 0 ? float(h) / wh : 1.f);
+    eng::Director::get().setFrameSize({float(w), float(h)});
+}
+
+void DesktopRun::handle(const SDL_Event& e) {
+    Routed r = router_.route(e);
+    if (r.quit) quit_ = true;
+    if (r.resized) applySize();
+    // While a script plays, it alone drives the game.
+    if (scripting_) return;
+    eng::Director& d = eng::Director::get();
+    if (r.touch) d.events().queueTouch(r.touch->phase, 0, d.viewToDesign(r.touch->pixels));
+    if (r.key) d.events().queueKeyRelease(*r.key);
+    if (r.life == LifeChange::Background) {
+        session_->background();
+    } else if (r.life == LifeChange::Foreground) {
+        session_->foreground();
+        pacer_.restart(realSeconds());
+    }
+}
+
+bool DesktopRun::timeUp() const {
+    return o_.quitAfter && (session_->wallClockMs() - startWallMs_) >= *o_.quitAfter * 1000.0 - 1e-6;
+}
+
+void DesktopRun::runFrame() {
+    if (scripting_) {
+        std::string error;
+        ScriptPlayer::Status st = player_->step(error);
+        if (st == ScriptPlayer::Status::Failed) {
+            say(o_.scriptPath + " " + error);
+            status_ = 2;
+            quit_ = true;
+            return;
+        }
+        if (st == ScriptPlayer::Status::Running) return;
+        // The script is over: the player (or the idle game) goes on from here.
+        scripting_ = false;
+        if (o_.verbose) say("script done at " + std::to_string(eng::Director::get().time()) + " s of game time");
+    }
+    session_->frames(1);
+}
+
+void DesktopRun::draw(bool takeShot) {
+    eng::Director& d = eng::Director::get();
+    list_.clear();
+    eng::collectScene(d.runningScene(), list_);
+    if (o_.stats && d.statsShown()) stats_->collect(list_, float(fbHeight_) / d.contentScale());
+    renderer_.draw(list_, fbWidth_, fbHeight_, d.contentScale());
+    if (takeShot) {
+        std::string e = eng::savePng(window_.readPixels(), o_.screenshotPath);
+        if (!e.empty()) {
+            say("screenshot " + o_.screenshotPath + ": " + e);
+            status_ = 2;
+        } else if (o_.verbose) {
+            say("saved " + o_.screenshotPath);
+        }
+    }
+    window_.present();
+    double now = realSeconds();
+    stats_->frameDrawn(now, renderer_.drawCalls());
+    if (!firstFrameShown_) {
+        firstFrameShown_ = true;
+        if (o_.verbose) {
+            char buf[80];
+            std::snprintf(buf, sizeof buf, "first frame shown %.0f ms after start", (now - startReal_) * 1000);
+            say(buf);
+        }
+    }
+}
+
+void DesktopRun::waitWhileHidden() {
+    // No frames and no drawing: sleep until the window system has news, but
+    // wake now and then for a signal.
+    double before = realSeconds();
+    SDL_WaitEventTimeout(nullptr, 250);
+    double slept = realSeconds() - before;
+    // The game's wall clock keeps up with the real one (lives refill while away).
+    if (session_->inBackground()) session_->wait(slept);
+    pacer_.restart(realSeconds());
+}
+
+int DesktopRun::run() {
+    startReal_ = realSeconds();
+    if (!setUp()) return 1;
+    while (!quit_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        if (gSignal) quit_ = true;
+        if (quit_) break;
+
+        bool hidden = router_.hidden() || window_.hidden();
+        if (hidden && !scripting_ && !offline_) {
+            waitWhileHidden();
+            continue;
+        }
+        FramePacer::Due due;
+        if (offline_) {
+            due.frames = 1;
+        } else {
+            due = pacer_.take(realSeconds());
+            // A replayed script must not skip frames; the live game skips
+            // ahead but its wall clock still follows the real one.
+            if (due.skipped > 0 && !scripting_) session_->advanceWallClock(std::llround(due.skipped * 1000));
+        }
+        for (int i = 0; i < due.frames && !quit_; ++i) {
+            runFrame();
+            if (timeUp()) {
+                timeUp_ = true;
+                quit_ = true;
+            }
+        }
+        if (due.frames > 0 && status_ == 0 && (!hidden || timeUp_))
+            draw(timeUp_ && offline_);
+        if (!offline_ && !quit_) {
+            double wait = pacer_.untilNext(realSeconds());
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
+    }
+    if (gSignal && o_.verbose) say("stopped by signal " + std::to_string(int(gSignal)));
+    // Every way out keeps what the player earned.
+    session_->finish();
+    if (!session_->store().lastError().empty() && o_.verbose) say("store: " + session_->store().lastError());
+    return status_;
+}
+
+}  // namespace
+
+int runDesktop(const Options& options) {
+    installSignalHandlers();
+    // Our own handlers flush the store; SDL's would only post a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without capture, dragging out of the window is losing the finger.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Losing focus is not going away; only hiding the window is.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(0) != 0) {
+        say(std::string("cannot start SDL: ") + SDL_GetError());
+        return 1;
+    }
+    int status = 0;
+    {
+        DesktopRun run(options);
+        status = run.run();
+    }
+    // The sound device goes before SDL does.
+    eng::Audio::get().setDevice(std::make_unique<eng::RecordingDevice>());
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace desktop

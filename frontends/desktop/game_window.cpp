@@ -1,0 +1,88 @@
+#include "game_window.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstring>
+
+namespace desktop {
+
+GameWindow::~GameWindow() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool GameWindow::open(const WindowSettings& s, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start the video system: ") + SDL_GetError();
+        return false;
+    }
+    videoStarted_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, s.surface.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, s.surface.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, s.surface.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, s.surface.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, s.surface.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, s.surface.stencil);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height,
+                               flags);
+    if (!window_) {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        error = std::string("cannot create an OpenGL ES 2.0 context: ") + SDL_GetError();
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+        error = std::string("cannot use the OpenGL ES context: ") + SDL_GetError();
+        return false;
+    }
+    // Vsync where the display has it; the frame loop paces itself as well,
+    // since on some displays (a virtual one) the swap never waits.
+    SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
+    return true;
+}
+
+void GameWindow::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+
+void GameWindow::windowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
+
+bool GameWindow::hidden() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
+void GameWindow::present() { SDL_GL_SwapWindow(window_); }
+
+eng::Image GameWindow::readPixels() const {
+    int w = 0, h = 0;
+    drawableSize(w, h);
+    eng::Image img(w, h);
+    std::vector<uint8_t> raw(static_cast<size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    // GL's row 0 is the bottom one.
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&img.rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(h - 1 - y) * row], row);
+    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    return img;
+}
+
+std::string GameWindow::describeContext() const {
+    auto str = [](GLenum e) {
+        const auto* s = reinterpret_cast<const char*>(glGetString(e));
+        return std::string(s ? s : "?");
+    };
+    return str(GL_VERSION) + " (" + str(GL_RENDERER) + ")";
+}
+
+}  // namespace desktop

@@ -1,0 +1,211 @@
+#include "gl_renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <cstddef>
+#include <vector>
+
+namespace desktop {
+namespace {
+
+const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec4 u_proj;   // scale x, scale y, offset x, offset y
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+    v_uv = a_uv;
+    v_color = a_color;
+}
+)";
+
+const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+}
+)";
+
+unsigned compile(GLenum kind, const char* src, std::string& error) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader compile failed: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+// Textures that no quad used for this many frames are released.
+constexpr uint64_t kEvictAfterFrames = 120;
+
+}  // namespace
+
+GlRenderer::~GlRenderer() {
+    for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+    if (white_) glDeleteTextures(1, &white_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (program_) glDeleteProgram(program_);
+}
+
+bool GlRenderer::init(std::string& error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
+    if (!vs) return false;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+    if (!fs) return false;
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        error = "shader link failed";
+        return false;
+    }
+    locPos_ = glGetAttribLocation(program_, "a_pos");
+    locUv_ = glGetAttribLocation(program_, "a_uv");
+    locColor_ = glGetAttribLocation(program_, "a_color");
+    locProj_ = glGetUniformLocation(program_, "u_proj");
+    locTex_ = glGetUniformLocation(program_, "u_tex");
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return true;
+}
+
+unsigned GlRenderer::textureFor(const eng::Texture* t) {
+    if (!t) return white_;
+    auto it = textures_.find(t->id());
+    if (it != textures_.end()) {
+        it->second.lastFrame = frame_;
+        return it->second.id;
+    }
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    // Rows go up top row first, so v = 0 samples the top of the image.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 t->pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    textures_[t->id()] = {id, frame_};
+    return id;
+}
+
+void GlRenderer::evictUnused() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (frame_ - it->second.lastFrame > kEvictAfterFrames) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::flush(unsigned texture, eng::BlendMode blend, size_t firstQuad, size_t quadCount) {
+    if (quadCount == 0) return;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (blend == eng::BlendMode::Additive)
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Indices are 16-bit (ES 2.0 has no 32-bit indices): draw from a vertex offset.
+    const size_t stride = sizeof(Vertex);
+    const char* base = reinterpret_cast<const char*>(firstQuad * 4 * stride);
+    glVertexAttribPointer(locPos_, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, x));
+    glVertexAttribPointer(locUv_, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, u));
+    glVertexAttribPointer(locColor_, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(Vertex, r));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadCount * 6), GL_UNSIGNED_SHORT, nullptr);
+    ++drawCalls_;
+}
+
+void GlRenderer::draw(const eng::RenderList& list, int fbWidth, int fbHeight, float scale) {
+    ++frame_;
+    drawCalls_ = 0;
+    glViewport(0, 0, fbWidth, fbHeight);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+
+    vertices_.clear();
+    vertices_.reserve(list.quads.size() * 4);
+    for (const eng::Quad& q : list.quads) {
+        for (int i = 0; i < 4; ++i)
+            vertices_.push_back({q.corner[i].x, q.corner[i].y, q.uv[i].x, q.uv[i].y, q.color.r, q.color.g,
+                                 q.color.b, q.color.a});
+    }
+    // One index pattern per run; runs never exceed 16-bit vertex offsets.
+    constexpr size_t kMaxQuadsPerRun = 16384;
+    if (indexCapacityQuads_ < kMaxQuadsPerRun) {
+        std::vector<uint16_t> idx(kMaxQuadsPerRun * 6);
+        for (size_t i = 0; i < kMaxQuadsPerRun; ++i) {
+            uint16_t b = static_cast<uint16_t>(i * 4);
+            uint16_t* p = &idx[i * 6];
+            p[0] = b; p[1] = b + 1; p[2] = b + 2; p[3] = b; p[4] = b + 2; p[5] = b + 3;
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, idx.size() * sizeof(uint16_t), idx.data(), GL_STATIC_DRAW);
+        indexCapacityQuads_ = kMaxQuadsPerRun;
+    }
+
+    glUseProgram(program_);
+    if (fbWidth <= 0 || fbHeight <= 0 || !(scale > 0)) return;
+    glUniform4f(locProj_, 2.f * scale / fbWidth, 2.f * scale / fbHeight, -1.f, -1.f);
+    glUniform1i(locTex_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, vertices_.size() * sizeof(Vertex), vertices_.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glEnableVertexAttribArray(locPos_);
+    glEnableVertexAttribArray(locUv_);
+    glEnableVertexAttribArray(locColor_);
+
+    size_t runStart = 0;
+    unsigned runTex = 0;
+    eng::BlendMode runBlend = eng::BlendMode::Normal;
+    for (size_t i = 0; i < list.quads.size(); ++i) {
+        const eng::Quad& q = list.quads[i];
+        unsigned tex = textureFor(q.texture);
+        if (i == runStart) {
+            runTex = tex;
+            runBlend = q.blend;
+        } else if (tex != runTex || q.blend != runBlend || i - runStart == kMaxQuadsPerRun) {
+            flush(runTex, runBlend, runStart, i - runStart);
+            runStart = i;
+            runTex = tex;
+            runBlend = q.blend;
+        }
+    }
+    flush(runTex, runBlend, runStart, list.quads.size() - runStart);
+    evictUnused();
+}
+
+}  // namespace desktop

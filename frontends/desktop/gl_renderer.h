@@ -1,0 +1,53 @@
+#pragma once
+// Draws the engine's quad list with OpenGL ES 2.0-level calls: one vertex
+// buffer filled per frame, one draw call per run of quads that share a texture
+// and blend mode. The same calls serve WebGL 1 and phones.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render_list.h"
+
+namespace desktop {
+
+class GlRenderer {
+public:
+    GlRenderer() = default;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+    ~GlRenderer();
+
+    // Compiles the shader and makes the buffers; needs a current GL context.
+    bool init(std::string& error);
+    // Draws `list` into the current framebuffer of fbWidth x fbHeight pixels
+    // at `scale` pixels per design point, design (0, 0) at the bottom left.
+    // Pixels stay square: a visible height rounded up to whole points only
+    // loses a sliver at the top.
+    void draw(const eng::RenderList& list, int fbWidth, int fbHeight, float scale);
+    // Draw calls of the last draw().
+    int drawCalls() const { return drawCalls_; }
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        uint8_t r, g, b, a;
+    };
+    struct CachedTexture {
+        unsigned id;
+        uint64_t lastFrame;
+    };
+    unsigned textureFor(const eng::Texture* t);
+    void evictUnused();
+    void flush(unsigned texture, eng::BlendMode blend, size_t firstQuad, size_t quadCount);
+
+    unsigned program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    int locPos_ = -1, locUv_ = -1, locColor_ = -1, locProj_ = -1, locTex_ = -1;
+    std::vector<Vertex> vertices_;
+    size_t indexCapacityQuads_ = 0;
+    std::unordered_map<uint64_t, CachedTexture> textures_;
+    uint64_t frame_ = 0;
+    int drawCalls_ = 0;
+};
+
+}  // namespace desktop

@@ -1,0 +1,31 @@
+#pragma once
+// The desktop game's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct Options {
+    int width = 450;   // window size in screen coordinates
+    int height = 800;
+    bool fullscreen = false;
+    bool stats = true;          // the corner overlay, when the game switches it on
+    std::string storePath;      // empty: store.json in the user's data folder
+    std::optional<uint64_t> seed;  // unset: a fresh seed each start
+    std::optional<int64_t> clockMs;  // wall clock at start; unset: the real time
+    std::string scriptPath;
+    std::string screenshotPath;
+    std::optional<double> quitAfter;  // seconds of game time
+    std::string assetsDir;
+    bool verbose = false;
+    bool help = false;
+};
+
+extern const char* const kUsage;
+
+// Parses argv[1..]. On a bad option returns nullopt with a one-line `error`.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+
+}  // namespace desktop
