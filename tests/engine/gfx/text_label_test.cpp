@@ -14,8 +14,8 @@ protected:
         GfxTest::SetUp();
         if (!TrueTypeFont::load("default").ok()) GTEST_SKIP() << "no system CJK font installed";
     }
-    // Counts pixels that the label's glyphs covered on a black image.
-    static int inkedPixels(TextLabel& l, int* minX = nullptr, int* maxX = nullptr) {
+    // Counts pixels that the label's glyphs covered on a black image (row 0 at the top).
+    static int inkedPixels(TextLabel& l, int* minX = nullptr, int* maxX = nullptr, int* minY = nullptr) {
         RenderList list;
         l.collectQuads(list, Affine{}, 255);
         Size cs = l.contentSize();
@@ -24,12 +24,14 @@ protected:
         int n = 0;
         if (minX) *minX = img.width;
         if (maxX) *maxX = -1;
+        if (minY) *minY = img.height;
         for (int y = 0; y < img.height; ++y)
             for (int x = 0; x < img.width; ++x)
                 if (img.at(x, y).r > 128) {
                     ++n;
                     if (minX) *minX = std::min(*minX, x);
                     if (maxX) *maxX = std::max(*maxX, x);
+                    if (minY) *minY = std::min(*minY, y);
                 }
         return n;
     }
@@ -89,7 +91,7 @@ TEST_F(TextLabelTest, WrapsAtTheBoxWidthBetweenWordsAndCjkCharacters) {
     EXPECT_EQ(l->contentSize(), Size(100, 300));
 }
 
-TEST_F(TextLabelTest, HorizontalAlignmentMovesTheInk) {
+TEST_F(TextLabelTest, AlignmentMovesTheInkInsideTheBox) {
     auto l = TextLabel::create("i", "default", 40);
     l->setBoxSize({200, 0});
     int lMin, lMax, cMin, cMax, rMin, rMax;
@@ -103,6 +105,15 @@ TEST_F(TextLabelTest, HorizontalAlignmentMovesTheInk) {
     EXPECT_GT(cMin, 80);
     EXPECT_LT(cMax, 120);
     EXPECT_GT(rMin, 160);
+
+    l->setBoxSize({200, 300});
+    int top, bottom;
+    l->setVerticalAlign(VAlign::Top);
+    inkedPixels(*l, nullptr, nullptr, &top);
+    l->setVerticalAlign(VAlign::Bottom);
+    inkedPixels(*l, nullptr, nullptr, &bottom);
+    EXPECT_LT(top, 30);
+    EXPECT_GT(bottom, 240);
 }
 
 TEST_F(TextLabelTest, NamedFontFileFallsBackToTheDefault) {
