@@ -63,6 +63,9 @@ public:
     void removeListenersOf(const Node* node);
     // Removes every listener added through the game calls above.
     void removeAllGameListeners();
+    // Removes every listener, widgets' too, and drops queued events and
+    // touches in progress (director reset). Safe inside a handler.
+    void clear();
 
     // Queue events; they are dispatched at the start of the next frame.
     void queueTouch(TouchPhase phase, int id, Vec2 designLocation);

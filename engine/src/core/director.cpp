@@ -2,7 +2,6 @@
 #include "engine/director.h"
 
 #include <cmath>
-#include <utility>
 
 #include "core_internal.h"
 #include "engine/action.h"
@@ -62,10 +61,7 @@ void Director::reset() {
     old = nullptr;
     d.actions_->removeEverything();
     d.scheduler_->unscheduleEverything();
-    // The old listeners go after the new dispatcher is in place: their
-    // callbacks may own nodes that unregister themselves as they die.
-    std::unique_ptr<EventDispatcher> oldEvents = std::exchange(d.events_, std::make_unique<EventDispatcher>());
-    oldEvents.reset();
+    d.events_->clear();
     d.timeMicros_ = 0;
     d.timeSeconds_ = 0;
     d.frames_ = 0;

@@ -253,6 +253,15 @@ void EventDispatcher::removeAllGameListeners() {
     impl_->prune();
 }
 
+void EventDispatcher::clear() {
+    for (auto& e : impl_->touch) e->dead = true;
+    for (auto& e : impl_->keys) e->dead = true;
+    impl_->queue.clear();
+    impl_->touches.clear();
+    impl_->prune();
+    impl_->claims.clear();
+}
+
 void EventDispatcher::queueTouch(TouchPhase phase, int id, Vec2 designLocation) {
     impl_->queue.emplace_back(TouchEvent{phase, id, designLocation});
 }

@@ -137,6 +137,38 @@ TEST_F(DirectorTest, ResetDropsSceneListenersActionsSchedulesAndTime) {
     EXPECT_EQ(d.gameRandom().intInRange(0, 1000000), first) << "streams restart from their default seeds";
 }
 
+// A front end restarting the game from a key handler or a callback.
+TEST_F(DirectorTest, ResetFromInsideAHandlerOrCallbackIsSafe) {
+    Director& d = Director::get();
+    int after = 0;
+    auto key = KeyListener::create();
+    key->onReleased = [](KeyCode) { Director::reset(); };
+    d.events().addKeyListener(key);
+    auto late = TouchListener::create();
+    late->onBegan = [&](const Touch&) { return ++after > 0; };
+    d.events().addFixedPriority(late, 1);
+    d.events().queueKeyRelease(KeyCode::Back);
+    d.events().queueTouch(TouchPhase::Began, 1, {0, 0});
+    key = nullptr;
+    late = nullptr;
+    d.step(1.0 / 60);
+    EXPECT_EQ(after, 0) << "events queued behind the reset reach nobody";
+    EXPECT_EQ(d.events().listenerCount(), 0u);
+    EXPECT_EQ(d.runningScene(), nullptr);
+
+    auto next = Scene::create();
+    d.runWithScene(next);
+    auto n = Node::create();
+    next->addChild(n);
+    n->runAction(act::sequence({act::call([] { Director::reset(); }), act::call([&] { ++after; })}));
+    n->schedule([&](float) { ++after; }, 0, "s");
+    n = nullptr;
+    next = nullptr;
+    frames(2);
+    EXPECT_EQ(after, 1) << "only the schedule, which ran before the reset";
+    EXPECT_EQ(d.actions().total(), 0u);
+}
+
 TEST_F(DirectorTest, GameAndEffectStreamsDiffer) {
     Director& d = Director::get();
     d.seed(1234);
