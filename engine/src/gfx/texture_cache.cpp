@@ -25,12 +25,11 @@ PngScan scanPng(const std::vector<uint8_t>& in) {
     PngScan scan;
     if (in.size() < 8 || !std::equal(kSig, kSig + 8, in.begin())) return scan;
     scan.png = true;
-    for (size_t pos = 8; pos + 12 <= in.size();) {
+    size_t pos = 8;
+    bool sawEnd = false;
+    while (pos + 12 <= in.size() && !sawEnd) {
         uint32_t len = be32(&in[pos]);
-        if (len > in.size() - pos - 12) {
-            scan.truncated = true;
-            break;
-        }
+        if (len > in.size() - pos - 12) break;
         const uint8_t* type = &in[pos + 4];
         if (std::equal(type, type + 4, "IHDR") && len >= 13) {
             const uint8_t* d = &in[pos + 8];
@@ -41,9 +40,13 @@ PngScan scanPng(const std::vector<uint8_t>& in) {
         } else if (std::equal(type, type + 4, "IDAT")) {
             scan.idatBytes += len;
             if (len == 0) scan.emptyIdat = true;
+        } else if (std::equal(type, type + 4, "IEND")) {
+            sawEnd = true;
         }
         pos += 12 + size_t(len);
     }
+    // Bytes after the end chunk are ignored; before it, every chunk must be whole.
+    if (!sawEnd && pos != in.size()) scan.truncated = true;
     return scan;
 }
 
