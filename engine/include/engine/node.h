@@ -75,15 +75,17 @@ public:
     void setVisible(bool v) { visible_ = v; }
 
     // --- tree -----------------------------------------------------------
-    void addChild(const RefPtr<Node>& child);
-    void addChild(const RefPtr<Node>& child, int z);
-    void addChild(const RefPtr<Node>& child, int z, int tag);
-    void addChild(const RefPtr<Node>& child, int z, std::string name);
+    // Virtual so that containers with an inner content node (scroll views)
+    // add to and search their content even when called through a Node*.
+    virtual void addChild(const RefPtr<Node>& child);
+    virtual void addChild(const RefPtr<Node>& child, int z);
+    virtual void addChild(const RefPtr<Node>& child, int z, int tag);
+    virtual void addChild(const RefPtr<Node>& child, int z, std::string name);
     Node* parent() const { return parent_; }
     // Children sorted by z, equal z in insertion order.
     const std::vector<RefPtr<Node>>& children() const;
-    Node* getChildByTag(int tag) const;
-    Node* getChildByName(std::string_view name) const;
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(std::string_view name) const;
     template <class T>
     T* getChildByName(std::string_view name) const { return dynamic_cast<T*>(getChildByName(name)); }
     template <class T>
@@ -92,9 +94,9 @@ public:
     void setZOrder(int z);
     // Cleanup stops this node's (and its descendants') actions and scheduled calls.
     void removeFromParent(bool cleanup = true);
-    void removeChild(Node* child, bool cleanup = true);
-    void removeChildByTag(int tag, bool cleanup = true);
-    void removeAllChildren(bool cleanup = true);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChildByTag(int tag, bool cleanup = true);
+    virtual void removeAllChildren(bool cleanup = true);
     // True while the node is part of the running scene.
     bool isRunning() const { return running_; }
 

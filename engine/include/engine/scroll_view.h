@@ -44,20 +44,22 @@ public:
     // finger's drag), within range; stops a running scroll-to-top.
     void dragContent(Vec2 fromWorld, Vec2 toWorld);
 
-    // Children go to the inner container.
-    void addChild(const RefPtr<Node>& child) { inner_->addChild(child); }
-    void addChild(const RefPtr<Node>& child, int z) { inner_->addChild(child, z); }
-    void addChild(const RefPtr<Node>& child, int z, int tag) { inner_->addChild(child, z, tag); }
-    void addChild(const RefPtr<Node>& child, int z, std::string name) { inner_->addChild(child, z, std::move(name)); }
-    Node* getChildByTag(int tag) const { return inner_->getChildByTag(tag); }
-    Node* getChildByName(std::string_view name) const { return inner_->getChildByName(name); }
+    // Children go to, and are looked up in, the inner container.
+    void addChild(const RefPtr<Node>& child) override { inner_->addChild(child); }
+    void addChild(const RefPtr<Node>& child, int z) override { inner_->addChild(child, z); }
+    void addChild(const RefPtr<Node>& child, int z, int tag) override { inner_->addChild(child, z, tag); }
+    void addChild(const RefPtr<Node>& child, int z, std::string name) override {
+        inner_->addChild(child, z, std::move(name));
+    }
+    Node* getChildByTag(int tag) const override { return inner_->getChildByTag(tag); }
+    Node* getChildByName(std::string_view name) const override { return inner_->getChildByName(name); }
     template <class T>
     T* getChildByName(std::string_view name) const { return dynamic_cast<T*>(getChildByName(name)); }
     template <class T>
     T* getChildByTag(int tag) const { return dynamic_cast<T*>(getChildByTag(tag)); }
-    void removeChild(Node* child, bool cleanup = true) { inner_->removeChild(child, cleanup); }
-    void removeChildByTag(int tag, bool cleanup = true) { inner_->removeChildByTag(tag, cleanup); }
-    void removeAllChildren(bool cleanup = true) { inner_->removeAllChildren(cleanup); }
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeChildByTag(int tag, bool cleanup = true) override { inner_->removeChildByTag(tag, cleanup); }
+    void removeAllChildren(bool cleanup = true) override { inner_->removeAllChildren(cleanup); }
 
     void setContentSize(Size s) override;
 

@@ -119,11 +119,7 @@ void buildChildren(Node& parent, const LayoutNodeDesc& d) {
         RefPtr<Node> child = createNode(c);
         applyCommon(*child, c);
         buildChildren(*child, c);
-        if (scroll) {
-            scroll->addChild(child, c.z);
-        } else {
-            parent.addChild(child, c.z);
-        }
+        parent.addChild(child, c.z);  // a scroll view puts it into its content
     }
     // After the children: the inner size places the content top-aligned.
     if (scroll) scroll->setInnerContainerSize(d.inner);

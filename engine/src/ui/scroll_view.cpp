@@ -9,7 +9,7 @@
 namespace eng {
 
 ScrollView::ScrollView() : inner_(Node::create()) {
-    Node::addChild(inner_);
+    Node::addChild(inner_, 0);  // Node's own add: the content container is the view's child
 }
 
 RefPtr<ScrollView> ScrollView::create() { return RefPtr<ScrollView>(new ScrollView()); }
@@ -31,6 +31,11 @@ void ScrollView::setInnerContainerSize(Size s) {
 }
 
 Size ScrollView::innerContainerSize() const { return inner_->contentSize(); }
+
+void ScrollView::removeChild(Node* child, bool cleanup) {
+    if (child == inner_.get()) return;  // the content container is part of the view
+    inner_->removeChild(child, cleanup);
+}
 
 float ScrollView::topOffset() const { return contentSize().height - inner_->contentSize().height; }
 

@@ -6,7 +6,6 @@
 #include "engine/layout_loader.h"
 #include "engine/log.h"
 #include "engine/node.h"
-#include "engine/scroll_view.h"
 
 namespace eng {
 namespace {
@@ -95,11 +94,7 @@ Node* findTimelineTarget(Node* root, std::string_view path) {
         std::string_view part = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         if (part.empty()) continue;
-        if (auto* scroll = dynamic_cast<ScrollView*>(node)) {
-            node = scroll->getChildByName(part);
-        } else {
-            node = node->getChildByName(part);
-        }
+        node = node->getChildByName(part);  // scroll views answer from their content
     }
     return node;
 }

@@ -142,8 +142,18 @@ TEST_F(Scroll, ChildrenAddedByTheGameGoIntoTheScrolledContent) {
     Vec2 before = mascot->convertToWorld({0, 0});
     scroll_->setContentOffset(-2000);
     EXPECT_FLOAT_EQ(mascot->convertToWorld({0, 0}).y - before.y, 800) << "it moves with the content";
-    scroll_->removeChildByTag(418);
+    // The same through plain Node pointers, as screens find the scroll area by name.
+    Node* area = root_->getChildByName("ScrollView");
+    EXPECT_EQ(area->getChildByTag(418), mascot.get());
+    EXPECT_EQ(findNodeByPath(root_.get(), "ScrollView/morlo"), scroll_->getChildByName("morlo"));
+    auto light = Node::create();
+    area->addChild(light, 0, std::string("bonus_light"));
+    EXPECT_EQ(light->parent(), scroll_->innerContainer());
+    area->removeChildByTag(418);
     EXPECT_EQ(scroll_->getChildByTag(418), nullptr);
+    light->removeFromParent();
+    EXPECT_EQ(area->getChildByName("bonus_light"), nullptr);
+    EXPECT_EQ(area->children().size(), 1u) << "only the content container itself";
 }
 
 }  // namespace
