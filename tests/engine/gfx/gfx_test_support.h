@@ -61,7 +61,7 @@ protected:
         std::filesystem::remove_all(scratch_);
         std::filesystem::create_directories(scratch_);
         for (const auto& e : std::filesystem::directory_iterator(dataDir()))
-            std::filesystem::copy_file(e.path(), scratch_ + "/" + e.path().filename().string());
+            if (e.is_regular_file()) std::filesystem::copy_file(e.path(), scratch_ + "/" + e.path().filename().string());
         eng::Assets::get().setRoot(scratch_);
         return scratch_;
     }

@@ -3,6 +3,9 @@
 // loading and drawing. Nothing may crash (the sanitizers watch), and every
 // failure must come back as a one-line error naming the asset.
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -179,4 +182,19 @@ TEST_F(ParsersFuzzTest, PngDecoderSurvivesMutations) {
             if (i % 200 == 0) forget();
         }
     }
+}
+
+// Inputs the libFuzzer target once tripped on (undefined behaviour, a 2 GB
+// allocation); kept so the fixes stay in place.
+TEST_F(ParsersFuzzTest, EarlierFuzzerFindingsAreRejectedCleanly) {
+    int seen = 0;
+    for (const auto& e : std::filesystem::directory_iterator(gfxtest::dataDir() + "/regress")) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto r = decodePng(bytes, "fuzz.png");
+        EXPECT_FALSE(r.ok()) << e.path();
+        expectCleanError(r.error, "fuzz.png");
+        ++seen;
+    }
+    EXPECT_GE(seen, 2);
 }
