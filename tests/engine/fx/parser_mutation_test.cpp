@@ -1,9 +1,12 @@
 // Seeded mutations of valid skeleton and particle files: every mutant must
 // either parse or give a one-line error, and whatever parses must survive
 // being played. Run under ASan/UBSan this is the parsers' fuzz pass.
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/particle_system.h"
 #include "engine/random.h"
@@ -13,7 +16,12 @@
 
 namespace {
 
-constexpr int kMutantsPerFile = 2500;
+// MORLO_FUZZ_MUTANTS raises the count for a longer pass by hand.
+int mutantsPerFile() {
+    const char* env = std::getenv("MORLO_FUZZ_MUTANTS");
+    int n = env ? std::atoi(env) : 0;
+    return n > 0 ? n : 2500;
+}
 
 // Fragments a mutation may splice in: JSON punctuation, wrong types and
 // values at the edges of what the formats accept.
@@ -62,6 +70,94 @@ std::string mutate(const std::string& in, eng::Random& rng) {
     return s;
 }
 
+// Values a tree mutation may put in place of another: wrong types, edge
+// numbers and names that exist in the fixtures (so references still resolve
+// often enough to reach the semantic checks and the runtime).
+nlohmann::json treeFragment(eng::Random& rng) {
+    static const nlohmann::json kValues = nlohmann::json::parse(R"([
+        null, true, false, -1, 0, 1, 2, 0.25, 3.5, -0.5, 1e9, -1e7, 1e7, 100000, 255, 256, "", "root", "arm",
+        "hand", "body", "fist", "swing", "stepped", "additive", "inout", [], {}, [255, 0, 0], [1, 2], [0, 0, 0, 0],
+        [-5, 5], {"t": 0}, {"t": 0.5, "x": 3}, {"name": "x"}
+    ])");
+    return kValues[size_t(rng.intInRange(0, int(kValues.size()) - 1))];
+}
+
+// Every value in the document with where it sits, for picking one at random.
+struct Place {
+    nlohmann::json* parent;
+    std::string key;  // in an object
+    size_t index;     // in an array
+};
+
+void collect(nlohmann::json& v, std::vector<Place>& out) {
+    if (v.is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            out.push_back({&v, it.key(), 0});
+            collect(it.value(), out);
+        }
+    } else if (v.is_array()) {
+        for (size_t i = 0; i < v.size(); ++i) {
+            out.push_back({&v, {}, i});
+            collect(v[i], out);
+        }
+    }
+}
+
+// Structure-aware edits: the text stays valid JSON, so the mutants reach
+// the format checks, cross references and playback instead of the tokenizer.
+std::string mutateTree(const std::string& in, eng::Random& rng) {
+    nlohmann::json doc = nlohmann::json::parse(in);
+    int edits = rng.intInRange(1, 3);
+    for (int e = 0; e < edits; ++e) {
+        std::vector<Place> places;
+        collect(doc, places);
+        if (places.empty()) break;
+        const Place& p = places[size_t(rng.intInRange(0, int(places.size()) - 1))];
+        nlohmann::json& target = p.parent->is_object() ? (*p.parent)[p.key] : (*p.parent)[p.index];
+        switch (rng.intInRange(0, 4)) {
+            case 0:  // replace the value
+                target = treeFragment(rng);
+                break;
+            case 1:  // delete it
+                if (p.parent->is_object()) {
+                    p.parent->erase(p.key);
+                } else {
+                    p.parent->erase(p.index);
+                }
+                break;
+            case 2:  // rename an object key
+                if (p.parent->is_object()) {
+                    nlohmann::json moved = std::move(target);
+                    p.parent->erase(p.key);
+                    nlohmann::json name = treeFragment(rng);
+                    (*p.parent)[name.is_string() ? name.get<std::string>() : "t"] = std::move(moved);
+                }
+                break;
+            case 3:  // duplicate an array element
+                if (p.parent->is_array()) p.parent->push_back(target);
+                break;
+            default: {  // swap with another value
+                const Place& q = places[size_t(rng.intInRange(0, int(places.size()) - 1))];
+                nlohmann::json& other = q.parent->is_object() ? (*q.parent)[q.key] : (*q.parent)[q.index];
+                // A value cannot swap with its own ancestor or descendant.
+                nlohmann::json a = target, b = other;
+                if (&other != &target && a.dump().find(b.dump()) == std::string::npos &&
+                    b.dump().find(a.dump()) == std::string::npos) {
+                    target = b;
+                    other = a;
+                }
+                break;
+            }
+        }
+    }
+    return doc.dump(rng.intInRange(0, 1) ? 1 : -1);
+}
+
+// Half byte-level, half tree-level mutants.
+std::string mutant(const std::string& in, eng::Random& rng) {
+    return rng.intInRange(0, 1) ? mutate(in, rng) : mutateTree(in, rng);
+}
+
 class ParserMutationTest : public fxtest::FxTest {
 protected:
     std::string read(const char* name) {
@@ -87,9 +183,9 @@ TEST_F(ParserMutationTest, SkeletonMutantsParseOrFailCleanlyAndPlay) {
     ASSERT_TRUE(eng::SkeletonData::parse(valid, "mutant.json", atlas).ok());
     eng::Random rng(20261223);
     int parsed = 0, failed = 0;
-    for (int i = 0; i < kMutantsPerFile; ++i) {
+    for (int i = 0, n = mutantsPerFile(); i < n; ++i) {
         forgetReports(i);
-        std::string text = mutate(valid, rng);
+        std::string text = mutant(valid, rng);
         auto r = eng::SkeletonData::parse(text, "mutant.json", atlas, 0.5f);
         if (!r.ok()) {
             ++failed;
@@ -104,19 +200,21 @@ TEST_F(ParserMutationTest, SkeletonMutantsParseOrFailCleanlyAndPlay) {
         eng::RenderList list;
         node->collectQuads(list, {}, 255);
     }
+    RecordProperty("parsed", parsed);
+    RecordProperty("failed", failed);
     // Both outcomes must occur, or the mutations are not exercising the parser.
     EXPECT_GT(parsed, 0);
     EXPECT_GT(failed, 0);
 }
 
 TEST_F(ParserMutationTest, ParticleMutantsParseOrFailCleanlyAndRun) {
-    const std::string valid = read("particle/burst.plist") ;
+    const std::string valid = read("particle/burst.plist");
     ASSERT_TRUE(eng::parseParticles(valid, "mutant.plist").ok());
     eng::Random rng(7);
     int parsed = 0, failed = 0;
-    for (int i = 0; i < kMutantsPerFile; ++i) {
+    for (int i = 0, n = mutantsPerFile(); i < n; ++i) {
         forgetReports(i);
-        std::string text = mutate(valid, rng);
+        std::string text = mutant(valid, rng);
         auto r = eng::parseParticles(text, "mutant.plist");
         if (!r.ok()) {
             ++failed;
@@ -132,6 +230,8 @@ TEST_F(ParserMutationTest, ParticleMutantsParseOrFailCleanlyAndRun) {
         ps->collectQuads(list, ps->localToWorld(), 255);
         ps->removeFromParent();
     }
+    RecordProperty("parsed", parsed);
+    RecordProperty("failed", failed);
     EXPECT_GT(parsed, 0);
     EXPECT_GT(failed, 0);
 }
