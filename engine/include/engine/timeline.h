@@ -56,7 +56,8 @@ private:
 };
 
 // Resolves a track path like "Panel_1/btn_ok" below `root`, looking through
-// scroll containers into their scrolled content.
+// scroll containers into their scrolled content; a segment "#12" is the child
+// with tag 12.
 Node* findTimelineTarget(Node* root, std::string_view path);
 
 // The action that plays one timeline. Time is counted in whole microseconds so

@@ -121,7 +121,7 @@ void buildChildren(Node& parent, const LayoutNodeDesc& d) {
         buildChildren(*child, c);
         parent.addChild(child, c.z);  // a scroll view puts it into its content
     }
-    // After the children: the inner size places the content top-aligned.
+    // Fresh content starts with its top at the view's top.
     if (scroll) scroll->setInnerContainerSize(d.inner);
 }
 

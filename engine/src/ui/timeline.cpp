@@ -1,6 +1,7 @@
 #include "engine/timeline.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "engine/layout_loader.h"
@@ -94,7 +95,14 @@ Node* findTimelineTarget(Node* root, std::string_view path) {
         std::string_view part = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         if (part.empty()) continue;
-        node = node->getChildByName(part);  // scroll views answer from their content
+        // "#12" names a child by tag, for nodes the layout leaves unnamed.
+        int tag = 0;
+        if (part.size() > 1 && part[0] == '#' &&
+            std::from_chars(part.data() + 1, part.data() + part.size(), tag).ptr == part.data() + part.size()) {
+            node = node->getChildByTag(tag);
+        } else {
+            node = node->getChildByName(part);  // scroll views answer from their content
+        }
     }
     return node;
 }

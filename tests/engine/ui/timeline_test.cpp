@@ -118,6 +118,10 @@ TEST_F(TimelinePlay, ALayoutsTimelinesPlayOnAnotherNode) {
     ASSERT_TRUE(playTimeline(holder.get(), timelines.value, "layouts/full.csb", "loop", true));
     advanceTo(0.5);
     EXPECT_NEAR(spinner->rotation(), 180, 1e-3);
+    spinner->setTag(2301);
+    EXPECT_EQ(findTimelineTarget(holder.get(), "#2301"), spinner.get());
+    EXPECT_EQ(findTimelineTarget(holder.get(), "#2301x"), nullptr);
+    EXPECT_EQ(findTimelineTarget(holder.get(), ""), holder.get());
     EXPECT_FLOAT_EQ(root_->getChildByName("morlo_holder")->rotation(), 0) << "the layout's own tree is not touched";
 }
 
