@@ -45,6 +45,8 @@ public:
     std::string fail(std::string_view name, std::string_view reason, int line = 0);
     // Logs any one-line message once (same de-duplication as fail) and returns it.
     std::string reportOnce(std::string message);
+    // The same for a warning (something was missing but a fallback was used).
+    std::string warnOnce(std::string message);
     // Forgets which failures were already reported (tests).
     void clearReported() { reported_.clear(); }
 

@@ -49,6 +49,7 @@ public:
 
 private:
     struct Impl;
+    static Result<RefPtr<TrueTypeFont>> resolve(std::string_view fontName);
     TrueTypeFont(std::string path, std::vector<uint8_t> data, std::unique_ptr<Impl> impl);
     std::string path_;
     std::vector<uint8_t> data_;

@@ -73,6 +73,11 @@ std::string Assets::reportOnce(std::string message) {
     return message;
 }
 
+std::string Assets::warnOnce(std::string message) {
+    if (reported_.insert(message).second) log::warning(message);
+    return message;
+}
+
 Result<std::vector<uint8_t>> Assets::readBytes(std::string_view name) {
     Result<std::vector<uint8_t>> r;
     if (const char* why = badName(name)) {

@@ -2,10 +2,8 @@
 
 #include <cmath>
 #include <fstream>
-#include <set>
 #include <sstream>
 
-#include "engine/log.h"
 #include "json_util.h"
 #include "stb_truetype.h"
 
@@ -34,11 +32,6 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 
 bool isFontFileName(std::string_view n) {
     return endsWith(n, ".ttf") || endsWith(n, ".ttc") || endsWith(n, ".otf");
-}
-
-void warnOnce(const std::string& msg) {
-    static std::set<std::string> seen;
-    if (seen.insert(msg).second) log::warning(msg);
 }
 
 // Font files named by "fonts/default.json" of the asset root, in order.
@@ -108,7 +101,25 @@ Result<RefPtr<TrueTypeFont>> TrueTypeFont::loadFile(const std::string& path) {
     return r;
 }
 
+namespace {
+// Font name (with the asset root it was resolved under) -> resolved font, so
+// that labels changing text every second do not probe the disk each time.
+std::map<std::pair<std::string, std::string>, RefPtr<TrueTypeFont>>& resolvedNames() {
+    static std::map<std::pair<std::string, std::string>, RefPtr<TrueTypeFont>> cache;
+    return cache;
+}
+}  // namespace
+
 Result<RefPtr<TrueTypeFont>> TrueTypeFont::load(std::string_view fontName) {
+    auto& assets = Assets::get();
+    std::pair<std::string, std::string> key{assets.root(), std::string(fontName)};
+    if (auto it = resolvedNames().find(key); it != resolvedNames().end()) return {it->second, {}};
+    auto r = resolve(fontName);
+    if (r) resolvedNames().emplace(std::move(key), r.value);
+    return r;
+}
+
+Result<RefPtr<TrueTypeFont>> TrueTypeFont::resolve(std::string_view fontName) {
     auto& assets = Assets::get();
     if (isFontFileName(fontName)) {
         if (assets.exists(fontName)) {
@@ -116,7 +127,7 @@ Result<RefPtr<TrueTypeFont>> TrueTypeFont::load(std::string_view fontName) {
             if (r) return r;
             assets.fail(fontName, r.error);
         } else {
-            warnOnce("font " + std::string(fontName) + ": not in the asset root, using the default font");
+            assets.warnOnce("font " + std::string(fontName) + ": not in the asset root, using the default font");
         }
     }
     std::vector<std::string> tried = assetFallbacks();
@@ -133,7 +144,10 @@ Result<RefPtr<TrueTypeFont>> TrueTypeFont::load(std::string_view fontName) {
     return r;
 }
 
-void TrueTypeFont::clearCache() { fontFiles().clear(); }
+void TrueTypeFont::clearCache() {
+    resolvedNames().clear();
+    fontFiles().clear();
+}
 
 bool TrueTypeFont::hasGlyph(uint32_t cp) const { return stbtt_FindGlyphIndex(&impl_->info, int(cp)) != 0; }
 

@@ -12,6 +12,8 @@ class TextLabelTest : public GfxTest {
 protected:
     void SetUp() override {
         GfxTest::SetUp();
+        TrueTypeFont::clearCache();
+        GlyphAtlas::clearCache();
         if (!TrueTypeFont::load("default").ok()) GTEST_SKIP() << "no system CJK font installed";
     }
     // Counts pixels that the label's glyphs covered on a black image (row 0 at the top).
