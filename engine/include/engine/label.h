@@ -2,6 +2,7 @@
 // A text line (or several, split on '\n') drawn with a bitmap font. Anchored
 // at its centre; the content size follows the text: width is the widest
 // line's advance (with kerning), height is lines * the font's line height.
+// Code points the font lacks are skipped and reported once.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,7 @@ public:
 
     void setText(std::string_view text);
     const std::string& text() const { return text_; }
-    // Code points the font lacks are skipped (advance 0) and reported once.
+    // False (reported) if the font cannot load; the label then draws nothing.
     bool setFont(std::string_view fntFile);
     const std::string& fontName() const { return fontName_; }
     BitmapFont* font() const { return font_.get(); }
