@@ -38,7 +38,9 @@ public:
     ~ActionManager();
     void add(Action* action, Node* target);
     void removeAllFrom(Node* target);
+    // Stops every action of `target` that carries `tag`.
     void removeByTag(Node* target, int tag);
+    // The earliest added of them.
     Action* getByTag(const Node* target, int tag) const;
     size_t countFor(const Node* target) const;
     size_t total() const;
