@@ -26,7 +26,7 @@ PARTS = {"ui": build_ui.build, "fonts": fonts.build, "particles": particles.buil
 def write_default_font(root):
     os.makedirs(os.path.join(root, "fonts"), exist_ok=True)
     with open(os.path.join(root, "fonts", "default.json"), "w", encoding="utf-8") as f:
-        json.dump(["/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"], f)
+        json.dump({"format": "morlo-fonts 1", "files": ["/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"]}, f)
         f.write("\n")
 
 

@@ -91,11 +91,17 @@ def fade_track(path, t0=0.0, dur=0.15, to=255):
     return {"node": path, "property": "opacity", "keys": keys}
 
 
+def drop_in(kids, dy, dur=0.35):
+    """Every child slides down from dy points higher: the root itself is placed by the game, so it stays put."""
+    return [{"node": k["name"], "property": "y",
+             "keys": [{"t": 0, "v": k["y"] + dy}, {"t": dur, "v": k["y"], "ease": "out"}]} for k in kids]
+
+
 def show(tracks, duration):
     return {"show": {"duration": round(duration, 3), "tracks": tracks}}
 
 
-def dialog_show(card_paths, extra_pops=(), dim="Panel_bg", dim_to=150):
+def dialog_show(card_paths, extra_pops=(), dim="Panel_bg", dim_to=255):
     """The usual dialog entrance: the dimmer fades in, the card pops, then its buttons."""
     tracks = [fade_track(dim, 0, 0.15, dim_to)] if dim else []
     for p in card_paths:
@@ -159,8 +165,8 @@ def make_pictures():
         g(f"rune_{c}.png", ui_art.pattern_icon(c, False, 144))
         g(f"level_{c}.png", scenes.level_button(c))
         g(f"deco_{c}.png", scenes.level_deco(c))
-    g("rune_plate.png", scenes.plate(800, 180, (40, 20, 90), 150))
-    g("countdown_face.png", scenes.countdown_face())
+    g("rune_plate.png", scenes.plate(720, 180, (40, 20, 90), 150))
+    g("countdown_face.png", scenes.countdown_face(380, 140))
     g("hand.png", ui_art.hand(200))
     g("bubble_small.png", ui_art.bubble(900, 330, "up"))
     g("rays.png", ui_art.rays(440))
@@ -179,12 +185,10 @@ def make_pictures():
                             ("txt_cards", "翻开一张卡牌领取金币", 64), ("txt_revive", "花费金币复活", 56),
                             ("txt_paused", "休息一下吧", 64), ("txt_win", "太棒了，挑战成功！", 64),
                             ("cap_lives", "体力", 48)):
-        # captions that the code tints are drawn white so the tint shows
-        fill = (255, 255, 255) if key == "cap_goal" else (255, 255, 255)
-        stroke = (90, 40, 120)
-        if key.startswith("txt_") or key.startswith("cap_m") or key.startswith("cap_s") and key != "cap_score" \
-                or key in ("cap_double", "cap_left", "cap_bonus"):
-            fill, stroke = (130, 70, 30), (255, 250, 236)
+        # cream cards get brown ink; purple plates and the dimmed screen get white (which the code may tint)
+        on_cream = key in ("cap_music", "cap_sound", "cap_double", "txt_nomoves", "txt_useitem", "txt_revive",
+                           "txt_paused", "txt_win")
+        fill, stroke = ((130, 70, 30), (255, 250, 236)) if on_cream else ((255, 255, 255), (90, 40, 120))
         g(key + ".png", caption(text, size, fill, stroke))
     for key, text, colour in (("title_settings", "设置", None), ("title_nomoves", "无路可走", None),
                               ("title_fail", "闯关失败", ((150, 170, 200), (100, 120, 160), (60, 70, 110))),
@@ -299,7 +303,7 @@ LEVEL_COLOUR = ["pink", "blue", "orange", "pink", "green", "blue", "orange", "gr
 
 # ---- layouts -------------------------------------------------------------------
 
-MASCOT = (1230, 1800)
+MASCOT = (1260, 2000)
 
 
 def world():
@@ -310,13 +314,13 @@ def world():
 
 
 def start():
-    kids = [sprite_file("logo", "gui/logo.png", 700, 1480),
+    kids = [sprite_file("logo", "gui/logo.png", 620, 1480, scale=0.85),
             button("btn_start", "gui/btn_start.png", 640, 860),
             button("btn_goon", "gui/btn_goon.png", 640, 640),
             button("btn_challenge", "gui/btn_challenge.png", 640, 420),
             button("btn_more", "gui/btn_more.png", 400, 200, visible=False),
             button("btn_help", "gui/btn_help.png", 880, 200, visible=False)]
-    tl = show([pop_track("logo", 0, 1, 0.4), fade_track("logo", 0, 0.2),
+    tl = show([pop_track("logo", 0, 0.85, 0.4), fade_track("logo", 0, 0.2),
                pop_track("btn_start", 0.15, 1, 0.3), pop_track("btn_goon", 0.22, 1, 0.3),
                pop_track("btn_challenge", 0.29, 1, 0.3)], 0.6)
     return layout([W, 1800], kids, tl)
@@ -330,8 +334,7 @@ def start_head():
             sprite("coin", "gui/coin.png", 900, 200),
             label("start_num_gold", "0", 1060, 200, scale=0.75),
             button("btn_settings", "gui/btn_settings.png", 1400, 200)]
-    tracks = [{"node": "", "property": "y", "keys": [{"t": 0, "v": 320}, {"t": 0.35, "v": 0, "ease": "out"}]}]
-    return layout([W, 320], kids, show(tracks, 0.35))
+    return layout([W, 320], kids, show(drop_in(kids, 320), 0.4))
 
 
 def settings():
@@ -381,15 +384,15 @@ RUNE_H = 220
 
 
 def rune():
-    kids = [sprite("plate", "gui/rune_plate.png", 410, RUNE_H / 2)]
+    kids = [sprite("plate", "gui/rune_plate.png", 370, RUNE_H / 2)]
     for i, c in enumerate(COLOUR_ORDER):
-        kids.append(sprite(f"rune_{i}", f"gui/rune_{c}.png", 110 + 150 * i, RUNE_H / 2, tag=i))
+        kids.append(sprite(f"rune_{i}", f"gui/rune_{c}.png", 90 + 140 * i, RUNE_H / 2, tag=i))
     return layout([W, RUNE_H], kids)
 
 
 def talk():
     kids = [sprite("bubble", "gui/bubble_small.png", 768, 230, scale=[1.4, 1.2]),
-            textw("Text_1", "点击两个或更多相连的同色方块就能消除它们", 768, 200, 1100, 230, 56, color=INK)]
+            textw("Text_1", "点击两个或更多相连的同色方块就能消除它们", 768, 215, 1120, 230, 60, color=INK)]
     tl = show([pop_track("bubble", 0, 1.0, 0.3), pop_track("Text_1", 0, 1.0, 0.3)], 0.3)
     # the bubble is scaled non-uniformly; keep that through the pop
     tl["show"]["tracks"][0] = {"node": "bubble", "property": "scale", "keys": [
@@ -552,7 +555,7 @@ def card():
               children=cards + covers + [sprite("item_desc", "gui/txt_cards.png", 768, 2230)])
     root = [backdrop(opacity=170), sprite("title", "gui/title_cards.png", 768, 2420), p1,
             button("btn_exit_levelBonus", "gui/btn_next.png", 768, 430)]
-    tracks = [fade_track("Panel_bg", 0, 0.15, 170), pop_track("title", 0, 1, 0.3), fade_track("Panel_1/item_desc", 0.2, 0.2)]
+    tracks = [fade_track("Panel_bg", 0, 0.15, 255), pop_track("title", 0, 1, 0.3), fade_track("Panel_1/item_desc", 0.2, 0.2)]
     for i in range(9):
         t0 = 0.05 + 0.05 * i
         tracks.append(pop_track(f"Panel_1/btn_card{i + 1}", t0, 2.0, 0.3))
@@ -585,8 +588,7 @@ def challenge_head():
             sprite("heart", "gui/heart.png", 1100, top - 120),
             label("text_life_now", "5", 1220, top - 120, scale=0.85),
             button("btn_add", "gui/btn_add.png", 1400, top - 120)]
-    tracks = [{"node": "", "property": "y", "keys": [{"t": 0, "v": 300}, {"t": 0.35, "v": 0, "ease": "out"}]}]
-    return layout([W, FULL_H], kids, show(tracks, 0.35))
+    return layout([W, FULL_H], kids, show(drop_in(kids, 300), 0.4))
 
 
 def level_start():
@@ -603,11 +605,12 @@ def level_start():
 
 
 def countdown():
-    kids = [sprite("face", "gui/countdown_face.png", 220, 75),
-            label("min", "00", 110, 78, font=NUMFONT, scale=0.9),
-            label("maohao", ":", 220, 82, font=NUMFONT, scale=0.9),
-            label("sec", "00", 330, 78, font=NUMFONT, scale=0.9)]
-    return layout([800, 150], [node("panel", "Panel_1", 400, 0, w=440, h=150, anchor=[0.5, 0.5], children=kids)])
+    # the face sits right of the countdown's origin: the game places countdowns by their left side
+    kids = [sprite("face", "gui/countdown_face.png", 190, 70),
+            label("min", "00", 95, 72, font=NUMFONT, scale=0.85),
+            label("maohao", ":", 190, 76, font=NUMFONT, scale=0.85),
+            label("sec", "00", 285, 72, font=NUMFONT, scale=0.85)]
+    return layout([500, 140], [node("panel", "Panel_1", 250, 0, w=380, h=140, anchor=[0.5, 0.5], children=kids)])
 
 
 def win():

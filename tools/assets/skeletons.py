@@ -104,7 +104,7 @@ def boom():
     s.region("rays", sa.rays(320))
     for c in COLOUR_ORDER:
         for i in range(3):
-            s.region(f"shard_{c}_{i}", sa.shard(COLOURS[c], 44 + i * 6, i))
+            s.region(f"shard_{c}_{i}", sa.shard(COLOURS[c], 64 + i * 10, i))
     words = {"zi_diao": "碉堡了!", "zi_ku": "酷!", "zi_niubi": "超牛!", "zi_zan": "赞!"}
     palettes = {"zi_diao": ((255, 250, 170), (255, 150, 30), (170, 40, 90)),
                 "zi_ku": ((200, 240, 255), (60, 150, 255), (30, 50, 150)),
@@ -249,9 +249,12 @@ def select_light():
     s.anim("guangqia_dangqian", 1.0,
            bones={"ring": {"scale": sc((0, 0.85), (0.5, 1.08), (1.0, 0.85), ease="inout")},
                   "rays": {"rotate": rot((0, 0), (1.0, -36))}},
-           slots={"ring": {"attachment": [K(0, name="ring")], "color": fade([(0, 255), (0.5, 150), (1.0, 255)])},
-                  "glow": {"attachment": [K(0, name="glow")], "color": fade([(0, 200), (0.5, 255), (1.0, 200)])},
-                  "rays": {"attachment": [K(0, name="rays")], "color": fade([(0, 180), (0.5, 230), (1.0, 180)])}})
+           slots={"ring": {"attachment": [K(0, name="ring")], "color": fade([(0, 230), (0.5, 130), (1.0, 230)],
+                                                                             (255, 236, 140))},
+                  "glow": {"attachment": [K(0, name="glow")], "color": fade([(0, 90), (0.5, 140), (1.0, 90)],
+                                                                             (255, 220, 120))},
+                  "rays": {"attachment": [K(0, name="rays")], "color": fade([(0, 70), (0.5, 120), (1.0, 70)],
+                                                                             (255, 230, 150))}})
     s.anim("guanqia_yiguo", 2.0,
            bones={"ring": {"scale": sc((0, 0.95), (1.0, 1.0), (2.0, 0.95), ease="inout")}},
            slots={"glow": {"attachment": [K(0, name="glow")], "color": fade([(0, 110), (1.0, 160), (2.0, 110)],

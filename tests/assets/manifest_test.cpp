@@ -1,0 +1,364 @@
+// The shipped asset folder against the manifest of every asset name the game
+// looks up: each one exists and loads with the engine's own loaders, and the
+// layouts give the game what it relies on (node kinds and tags, timelines,
+// design heights, tap-proof dialogs, thumb-sized buttons, room for texts).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets.h"
+#include "engine/bitmap_font.h"
+#include "engine/button.h"
+#include "engine/font.h"
+#include "engine/label.h"
+#include "engine/layout_loader.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/panel.h"
+#include "engine/particle_system.h"
+#include "engine/scroll_view.h"
+#include "engine/skeleton_data.h"
+#include "engine/sprite.h"
+#include "engine/sprite_frame_cache.h"
+#include "engine/text_widget.h"
+#include "engine/texture_cache.h"
+#include "engine/timeline.h"
+
+using nlohmann::json;
+
+namespace {
+
+const json& manifest() {
+    static const json m = [] {
+        std::ifstream in(std::string(MORLO_TEST_DATA) + "/assets/assets-manifest.json");
+        return json::parse(in);
+    }();
+    return m;
+}
+
+class AssetsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Assets::get().setRoot(std::string(MORLO_SOURCE_DIR) + "/assets");
+        eng::log::clearReported();
+        eng::Assets::get().clearReported();
+    }
+    // Errors the loaders reported since SetUp, one per line.
+    static std::string reportedErrors() {
+        std::string all;
+        for (const auto& l : eng::log::reported()) all += l + "\n";
+        return all;
+    }
+};
+
+// Follows a manifest path: "#<tag>" segments by tag, others by name; steps
+// into a scroll view's scrolled content.
+eng::Node* resolve(eng::Node* root, const std::string& path) {
+    eng::Node* n = root;
+    std::stringstream ss(path);
+    std::string seg;
+    while (n && std::getline(ss, seg, '/')) {
+        auto* scroll = dynamic_cast<eng::ScrollView*>(n);
+        if (!seg.empty() && seg[0] == '#') {
+            int tag = std::stoi(seg.substr(1));
+            n = scroll ? scroll->getChildByTag(tag) : n->getChildByTag(tag);
+        } else {
+            n = scroll ? scroll->getChildByName(seg) : n->getChildByName(seg);
+        }
+    }
+    return n;
+}
+
+// Manifest kind words -> the layout kinds that satisfy them ("" = any kind).
+std::set<std::string> kindsFor(const std::string& manifestKind) {
+    if (manifestKind == "scroll view") return {"scroll"};
+    if (manifestKind == "button") return {"button"};
+    if (manifestKind == "container") return {"panel", "node"};
+    if (manifestKind == "sprite") return {"sprite"};
+    if (manifestKind == "bitmap-font label") return {"label"};
+    if (manifestKind == "text") return {"text"};
+    if (manifestKind == "any") return {};
+    return {"<unknown manifest kind " + manifestKind + ">"};
+}
+
+void forEachNode(eng::Node* n, const std::function<void(eng::Node*)>& fn) {
+    fn(n);
+    const auto& kids = n->children();
+    for (const auto& c : kids) forEachNode(c.get(), fn);
+    if (auto* s = dynamic_cast<eng::ScrollView*>(n)) forEachNode(s->innerContainer(), fn);
+}
+
+TEST_F(AssetsTest, EveryLayoutNodeHasItsKindTagAndTimelines) {
+    for (const auto& [name, spec] : manifest()["layouts"].items()) {
+        SCOPED_TRACE(name);
+        auto loaded = eng::loadLayout(name);
+        ASSERT_TRUE(loaded.ok()) << loaded.error;
+        eng::Node* root = loaded.value.get();
+        for (const auto& n : spec["nodes"]) {
+            std::string path = n["path"];
+            eng::Node* node = resolve(root, path);
+            if (!node) {
+                EXPECT_TRUE(n["optional"].get<bool>()) << path << " is missing";
+                continue;
+            }
+            auto kinds = kindsFor(n["kind"]);
+            if (!kinds.empty()) {
+                EXPECT_TRUE(kinds.count(node->kind())) << path << " is a " << node->kind();
+            }
+            if (!n["tag"].is_null()) {
+                EXPECT_EQ(node->tag(), n["tag"].get<int>()) << path;
+            }
+        }
+        for (const auto& t : spec["timelines"]) {
+            auto set = eng::loadTimelines(name);
+            ASSERT_TRUE(set.ok()) << set.error;
+            EXPECT_NE(set.value->find(t.get<std::string>()), nullptr) << "timeline " << t;
+        }
+        if (!spec["designed_height"].is_null()) {
+            EXPECT_EQ(root->contentSize().height, spec["designed_height"].get<float>());
+        }
+        // Everything but the small countdown face spans the design width.
+        if (name != "countdown.csb") {
+            EXPECT_EQ(root->contentSize().width, 1536.f);
+        }
+    }
+    // A layout that names a frame or image it cannot find still loads, so the reports tell.
+    EXPECT_EQ(reportedErrors(), "");
+}
+
+TEST_F(AssetsTest, TimelinesOnlyAnimateNodesThatExist) {
+    for (const auto& [name, spec] : manifest()["layouts"].items()) {
+        SCOPED_TRACE(name);
+        auto loaded = eng::loadLayout(name);
+        ASSERT_TRUE(loaded.ok()) << loaded.error;
+        for (const auto& t : spec["timelines"]) {
+            EXPECT_TRUE(eng::playTimeline(loaded.value.get(), t.get<std::string>())) << t;
+        }
+    }
+    EXPECT_EQ(reportedErrors(), "");
+}
+
+// Screens that cover everything must swallow taps outside their buttons.
+TEST_F(AssetsTest, FullScreenDialogsHaveATouchableBackdrop) {
+    for (const char* name : {"settings.csb", "levelend.csb", "gameend.csb", "pause.csb", "shop_item.csb",
+                             "card.csb", "level_start.csb", "win.csb", "black.csb"}) {
+        SCOPED_TRACE(name);
+        auto loaded = eng::loadLayout(name);
+        ASSERT_TRUE(loaded.ok()) << loaded.error;
+        bool covered = false;
+        for (const auto& c : loaded.value->children()) {
+            auto* p = dynamic_cast<eng::Panel*>(c.get());
+            if (!p || !p->isTouchEnabled()) continue;
+            eng::Size s = p->contentSize();
+            eng::Vec2 at = p->position();
+            if (at.x <= 0 && at.y <= 0 && at.x + s.width >= 1536 && at.y + s.height >= 2800) covered = true;
+        }
+        EXPECT_TRUE(covered);
+    }
+    auto black = eng::loadLayout("black.csb");
+    ASSERT_TRUE(black.ok());
+    auto* tap = dynamic_cast<eng::Panel*>(black.value->getChildByName("Panel_1"));
+    ASSERT_NE(tap, nullptr);
+    EXPECT_TRUE(tap->isTouchEnabled());
+}
+
+TEST_F(AssetsTest, ButtonsAreThumbSized) {
+    for (const auto& [name, spec] : manifest()["layouts"].items()) {
+        auto loaded = eng::loadLayout(name);
+        ASSERT_TRUE(loaded.ok()) << loaded.error;
+        forEachNode(loaded.value.get(), [&](eng::Node* n) {
+            if (std::string(n->kind()) != "button") return;
+            if (n->name() == "btn_more" || n->name() == "btn_help") return;  // removed before they show
+            eng::Size s = n->contentSize();
+            EXPECT_GE(s.width * n->scaleX(), 120.f) << name << " " << n->name();
+            EXPECT_GE(s.height * n->scaleY(), 120.f) << name << " " << n->name();
+        });
+    }
+}
+
+// The item buttons of the HUD lie under the item icons the game places at
+// (x, H - 255), and the HUD leaves the board (y up to 1350) alone.
+TEST_F(AssetsTest, HudFitsAroundTheBoardAndItemIcons) {
+    auto hud = eng::loadLayout("game.csb");
+    ASSERT_TRUE(hud.ok());
+    float h = hud.value->contentSize().height;
+    const float iconX[] = {1061, 1240, 1412};
+    for (int i = 0; i < 3; ++i) {
+        eng::Node* b = resolve(hud.value.get(), "Panel_1/btn_item_" + std::to_string(i + 1));
+        ASSERT_NE(b, nullptr);
+        EXPECT_NEAR(b->position().x, iconX[i], 1.f);
+        EXPECT_NEAR(b->position().y, h - 255, 1.f);
+    }
+    // The shortest phone screen in design points (4:3) still leaves the board uncovered.
+    EXPECT_LE(h, 2048.f - 1350.f);
+}
+
+TEST_F(AssetsTest, AtlasFramesAndImageFilesLoad) {
+    auto& cache = eng::SpriteFrameCache::get();
+    cache.removeAll();
+    for (const auto& [atlas, spec] : manifest()["atlases"].items()) {
+        ASSERT_EQ(cache.addAtlas(atlas), "") << atlas;
+        for (const auto& f : spec["frames"]) {
+            eng::SpriteFrame* frame = cache.find(f.get<std::string>());
+            ASSERT_NE(frame, nullptr) << f;
+            EXPECT_GT(frame->size().width, 0.f) << f;
+        }
+    }
+    for (const auto& f : manifest()["image_files"]) {
+        auto tex = eng::TextureCache::get().load(f.get<std::string>());
+        EXPECT_TRUE(tex.ok()) << tex.error;
+    }
+    // Blocks fill most of a board cell (153.6 x 135) without touching their neighbours.
+    for (const char* c : {"pink", "blue", "orange", "green", "white"})
+        for (int look = 1; look <= 2; ++look) {
+            eng::SpriteFrame* f = cache.find(std::string("cube/cube_") + c + "_" + std::to_string(look) + ".png");
+            ASSERT_NE(f, nullptr);
+            EXPECT_LE(f->size().width, 153.6f);
+            EXPECT_LE(f->size().height, 135.f);
+            EXPECT_GE(f->size().width, 110.f);
+        }
+}
+
+// Frames used on screens outside a level must come with those screens'
+// layouts, since leaving a level empties the frame cache.
+TEST_F(AssetsTest, ScreensOutsideALevelBringTheirFrames) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> uses = {
+        {"settings.csb",
+         {"UI/btn_music_on.png", "UI/btn_music_off.png", "UI/btn_sound_on.png", "UI/btn_sound_off.png",
+          "UI/btn_double_on.png", "UI/btn_double_off.png"}},
+        {"shop_item.csb", {"UI/xin.png"}},
+        {"card.csb", {"UI/shop_gold_1.png", "UI/shop_gold_2.png", "UI/shop_gold_4.png", "UI/target_pass.png"}},
+        {"game.csb", {"cube/cube1_on.png", "cube/cube5_on.png", "UI/target_pass.png"}},
+    };
+    for (const auto& [layout, frames] : uses) {
+        eng::SpriteFrameCache::get().removeAll();
+        eng::clearLayoutCache();
+        auto loaded = eng::loadLayout(layout);
+        ASSERT_TRUE(loaded.ok()) << loaded.error;
+        for (const auto& f : frames) EXPECT_NE(eng::SpriteFrameCache::get().find(f), nullptr) << layout << ": " << f;
+    }
+}
+
+TEST_F(AssetsTest, BitmapFontsCoverWhatTheyShow) {
+    for (const auto& name : manifest()["fonts"]["bitmap"]) {
+        auto font = eng::BitmapFont::load(name.get<std::string>());
+        ASSERT_TRUE(font.ok()) << font.error;
+        for (char c : std::string("0123456789X:")) EXPECT_NE(font.value->glyph(uint32_t(c)), nullptr) << name << " " << c;
+        EXPECT_NE(font.value->page(0), nullptr);
+    }
+    // Every label of every layout can show its own text.
+    for (const auto& [name, spec] : manifest()["layouts"].items()) {
+        auto loaded = eng::loadLayout(name);
+        ASSERT_TRUE(loaded.ok());
+        forEachNode(loaded.value.get(), [&](eng::Node* n) {
+            auto* l = dynamic_cast<eng::Label*>(n);
+            if (!l) return;
+            ASSERT_NE(l->font(), nullptr) << name << " " << n->name();
+            for (uint32_t cp : eng::decodeUtf8(l->text()))
+                EXPECT_NE(l->font()->glyph(cp), nullptr) << name << " " << n->name() << " U+" << std::hex << cp;
+        });
+    }
+}
+
+TEST_F(AssetsTest, SystemFontHasEveryGlyphOfTheTexts) {
+    auto font = eng::TrueTypeFont::load("default");
+    ASSERT_TRUE(font.ok()) << font.error;
+    for (const auto& t : manifest()["texts"]) {
+        for (uint32_t cp : eng::decodeUtf8(t["text"].get<std::string>()))
+            EXPECT_TRUE(font.value->hasGlyph(cp)) << t["text"] << " U+" << std::hex << cp;
+    }
+}
+
+// The longest text the game sets in each text widget fits its box.
+TEST_F(AssetsTest, TextWidgetsHoldTheirLongestText) {
+    struct Use {
+        std::string layout, path, wherePrefix;
+    };
+    const std::vector<Use> uses = {
+        {"talk.csb", "Text_1", "talk.csb/Text_1"},
+        {"teach.csb", "Text_1", "teach.csb/Text_1"},
+        {"guide_left.csb", "Text_1", "guide_left.csb or"},
+        {"guide_right.csb", "Text_1", "guide_left.csb or"},
+        {"level_start.csb", "Panel_1/text_challenge_goal", "level_start.csb/Panel_1/text_challenge_goal"},
+        {"gameend.csb", "Panel_1/text_revive_bonus", "gameend.csb/Panel_1/text_revive_bonus (challenge"},
+        {"shop_item.csb", "Panel_1/item_desc", "shop_item.csb/Panel_1/item_desc"},
+    };
+    auto fits = [](eng::TextWidget* w, const std::string& text) {
+        w->setText(text);
+        auto font = eng::TrueTypeFont::load(w->fontName());
+        if (!font.ok()) return false;
+        float lines = float(w->lines().size());
+        return lines * font.value->metrics(w->fontSize()).lineHeight() <= w->boxSize().height;
+    };
+    for (const auto& u : uses) {
+        auto loaded = eng::loadLayout(u.layout);
+        ASSERT_TRUE(loaded.ok());
+        auto* w = dynamic_cast<eng::TextWidget*>(resolve(loaded.value.get(), u.path));
+        ASSERT_NE(w, nullptr) << u.layout << " " << u.path;
+        int checked = 0;
+        for (const auto& t : manifest()["texts"]) {
+            if (t["where"].get<std::string>().rfind(u.wherePrefix, 0) != 0) continue;
+            EXPECT_TRUE(fits(w, t["text"])) << u.layout << ": " << t["text"];
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << "no manifest text for " << u.layout;
+    }
+    // The normal-run revive line is put together from a prefix, the gift and a suffix.
+    auto end = eng::loadLayout("gameend.csb");
+    ASSERT_TRUE(end.ok());
+    auto* w = dynamic_cast<eng::TextWidget*>(resolve(end.value.get(), "Panel_1/text_revive_bonus"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(fits(w, "继续游戏概率获得20000分奖励"));
+}
+
+TEST_F(AssetsTest, ParticleFilesLoadWithTheirTextures) {
+    for (const auto& p : manifest()["particles"]) {
+        std::string name = p;
+        auto text = eng::Assets::get().readText(name);
+        ASSERT_TRUE(text.ok()) << text.error;
+        auto cfg = eng::parseParticles(text.value, name);
+        ASSERT_TRUE(cfg.ok()) << cfg.error;
+        auto sys = eng::ParticleSystem::create(name);
+        EXPECT_TRUE(sys->isActive()) << name;
+    }
+    EXPECT_EQ(reportedErrors(), "");
+}
+
+TEST_F(AssetsTest, SkeletonsHaveEveryAnimationWithSensibleLengths) {
+    for (const auto& [folder, spec] : manifest()["skeletons"].items()) {
+        SCOPED_TRACE(folder);
+        auto data = eng::SkeletonData::load(folder + "/skeleton.json", folder + "/skeleton.atlas");
+        ASSERT_TRUE(data.ok()) << data.error;
+        for (const auto& a : spec["animations"]) {
+            const eng::AnimationData* anim = data.value->findAnimation(a.get<std::string>());
+            ASSERT_NE(anim, nullptr) << a;
+            // The game removes most effects after 1 to 3 s; loops should not crawl either.
+            EXPECT_GE(anim->duration, 0.4f) << a;
+            EXPECT_LE(anim->duration, 3.0f) << a;
+        }
+    }
+}
+
+TEST_F(AssetsTest, SoundsAreMp3Files) {
+    std::vector<std::string> all;
+    for (const auto& s : manifest()["sounds"]["effects"]) all.push_back(s);
+    for (const auto& s : manifest()["sounds"]["music"]) all.push_back(s);
+    for (const auto& name : all) {
+        auto bytes = eng::Assets::get().readBytes(name);
+        ASSERT_TRUE(bytes.ok()) << bytes.error;
+        const auto& b = bytes.value;
+        ASSERT_GT(b.size(), 1000u) << name;
+        bool id3 = b[0] == 'I' && b[1] == 'D' && b[2] == '3';
+        bool sync = b[0] == 0xFF && (b[1] & 0xE0) == 0xE0;
+        EXPECT_TRUE(id3 || sync) << name;
+    }
+}
+
+}  // namespace
