@@ -18,7 +18,7 @@ eng::RefPtr<cube> cube::create(int x, int y, int tag, int colourLevel) {
 
 cube::~cube() = default;
 
-std::string cube::frameName(int colourNumber, int artVariant) {
+std::string cube::frameFor(int colourNumber, int artVariant) {
     const int colour = std::clamp(colourNumber, 0, kColours - 1);
     return std::string("cube/cube_") + kColourNames[colour] + (artVariant == 1 ? "_2.png" : "_1.png");
 }
@@ -42,5 +42,5 @@ void cube::changeColor(int colourNumber, int artVariant) {
     // A stored cell can hold any number; keep the block a real colour and look.
     num_ = std::clamp(colourNumber, 0, kColours - 1);
     rd_ = artVariant == 1 ? 1 : 0;
-    setFrame(frameName(num_, rd_));
+    setFrame(frameFor(num_, rd_));
 }

@@ -31,7 +31,7 @@ public:
     int getRd() const { return rd_; }
 
     // The atlas frame of a colour and look.
-    static std::string frameName(int colourNumber, int artVariant);
+    static std::string frameFor(int colourNumber, int artVariant);
 
 protected:
     cube() = default;
