@@ -8,7 +8,7 @@ pkgs=(
   nlohmann-json3-dev libstb-dev
   libsdl2-dev libsdl2-mixer-dev
   libgl-dev libgles-dev libegl-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-dejavu-core
   python3-pil python3-numpy lame
   xvfb xauth
   clang libclang-rt-14-dev
