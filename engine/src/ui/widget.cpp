@@ -14,7 +14,10 @@ Widget::~Widget() {
 }
 
 bool Widget::hitTest(Vec2 world) const {
-    Vec2 local = convertToLocal(world);
+    Affine m = localToWorld();
+    // Scaled to nothing (a pop-in starting at scale 0): there is nothing to hit.
+    if (m.a * m.d - m.b * m.c == 0) return false;
+    Vec2 local = m.inverse().apply(world);
     Size s = contentSize();
     return local.x >= 0 && local.y >= 0 && local.x <= s.width && local.y <= s.height;
 }

@@ -105,6 +105,12 @@ TEST_F(WidgetTouch, HitTestFollowsScaleAndParentTransforms) {
     buttonGot_.clear();
     tap({190, 140});  // where it would be without the root's offset
     EXPECT_TRUE(buttonGot_.empty());
+    // At scale 0 (the first frame of a pop-in) nothing is hit, not even at the origin.
+    root_->setPosition(0, 0);
+    button_->setScale(0);
+    tap({100, 100});
+    tap({0, 0});
+    EXPECT_TRUE(buttonGot_.empty());
 }
 
 TEST_F(WidgetTouch, ATouchPanelSwallowsTapsFromListenersBeneath) {
