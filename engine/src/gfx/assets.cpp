@@ -62,7 +62,10 @@ bool Assets::exists(std::string_view name) const {
 std::string Assets::fail(std::string_view name, std::string_view reason, int line) {
     std::string msg = "asset ";
     msg += name;
-    if (line > 0) msg += ":" + std::to_string(line);
+    if (line > 0) {
+        msg += ':';
+        msg += std::to_string(line);
+    }
     msg += ": ";
     msg += reason;
     return reportOnce(std::move(msg));

@@ -16,7 +16,9 @@ nlohmann::json parseJsonText(std::string_view text, std::string_view name, std::
 }
 
 int lineOfKey(std::string_view text, std::string_view key) {
-    std::string quoted = "\"" + std::string(key) + "\"";
+    std::string quoted(1, '"');
+    quoted += key;
+    quoted += '"';
     auto p = text.find(quoted);
     return p == std::string_view::npos ? 0 : lineOfOffset(text, p);
 }
