@@ -4,6 +4,8 @@
 
 #include "engine/random.h"
 #include "engine/scroll_view.h"
+#include "platform/recording_analytics.h"
+#include "play/kit.h"
 
 #include "game_fixture.h"
 
@@ -45,8 +47,23 @@ TEST_F(GameTest, TouchBeganIsGatedByFlagsAndTheRaisedLayer) {
     EXPECT_FALSE(began(500));
 }
 
-TEST_F(GameTest, NewBoardIsDealtInTagOrderAndSettlesOnItsCells) {
+TEST_F(GameTest, HintBubbleGoesAfterFourAndAHalfSeconds) {
     Game& g = startRun();
+    ASSERT_NE(g.getChildByTag(205), nullptr);
+    advance(4.4);
+    EXPECT_NE(g.getChildByTag(205), nullptr);
+    advance(0.2);
+    EXPECT_EQ(g.getChildByTag(205), nullptr);
+}
+
+TEST_F(GameTest, NewBoardIsDealtInTagOrderAndSettlesOnItsCells) {
+    RecordingAnalytics calls;
+    analytics::setClient(&calls);
+    Game& g = startRun();
+    analytics::setClient(nullptr);
+    ASSERT_EQ(calls.calls().size(), 1u);
+    EXPECT_EQ(calls.calls()[0]["call"], "startLevel");
+    EXPECT_EQ(calls.calls()[0]["level"], "nor_1");
     ASSERT_EQ(g.board.count(), 100u);
     for (size_t i = 0; i < 100; ++i) {
         cube* b = g.board.at(i);
@@ -55,6 +72,9 @@ TEST_F(GameTest, NewBoardIsDealtInTagOrderAndSettlesOnItsCells) {
         EXPECT_NE(b->getNum(), 4) << "level 1 deals no white";
         EXPECT_EQ(b->opacity(), 0);
     }
+    advance(0.06);  // rows appear from the bottom, 0.035 s apart
+    EXPECT_EQ(at(4, 1)->opacity(), 255);
+    EXPECT_EQ(at(4, 2)->opacity(), 0);
     advance(2.0);
     for (const auto& b : g.board) {
         EXPECT_NEAR(b->position().x, board::cellX(b->getCol()), 0.01);
@@ -151,12 +171,15 @@ TEST_F(GameTest, GroupOfFiveVanishesBlockByBlockAndLeavesNoNodeBehind) {
     EXPECT_GT(transientCount(), base);  // dots, totals, particles, explosion
     advance(5.0);
     EXPECT_EQ(transientCount(), base);
+    EXPECT_EQ(kit::getText(kit::find(g.getChildByTag(201), "Panel_1/num_score")), "125");
     expectSettled();
 }
 
 TEST_F(GameTest, DeadBoardWithTargetReachedPassesIntoLevelTwo) {
     store().setBool("double_on", false);
     Game& g = resumeBoard(rowsWithBottom({"........21", ".........1"}), 950, 900);
+    RecordingAnalytics calls;
+    analytics::setClient(&calls);
     tap(1, 1);
     advance(0.1);
     EXPECT_TRUE(g.targetReached);
@@ -175,6 +198,10 @@ TEST_F(GameTest, DeadBoardWithTargetReachedPassesIntoLevelTwo) {
     std::set<int> colours;
     for (const auto& b : g.board) colours.insert(b->getNum());
     EXPECT_EQ(colours.size(), 5u) << "from level 2 on the board has five colours";
+    analytics::setClient(nullptr);
+    ASSERT_EQ(calls.calls().size(), 2u);
+    EXPECT_EQ(calls.calls()[0], (nlohmann::json{{"call", "finishLevel"}, {"level", "nor_1"}}));
+    EXPECT_EQ(calls.calls()[1], (nlohmann::json{{"call", "startLevel"}, {"level", "nor_2"}}));
     EXPECT_EQ(g.getChildByTag(204), nullptr);
 }
 
@@ -187,13 +214,27 @@ TEST_F(GameTest, FailedLevelShowsTheFailureScreenAndStoresTheHighScore) {
     ASSERT_NE(g.getChildByTag(202), nullptr);
     g.exitend(nullptr, eng::TouchPhase::Began);
     EXPECT_EQ(g.score, 20 + 720);  // eight blocks left
+    auto* panel = g.getChildByTag(204);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(kit::getText(kit::find(panel, "Panel_1/num_bonus")), "720");
+    EXPECT_EQ(kit::getText(kit::find(panel, "Panel_1/num_cube")), "8");
     EXPECT_EQ(std::get<int64_t>(store().flushedValues().at("high_score")), 740);
     advance(3.0);
     ASSERT_NE(g.getChildByTag(203), nullptr);
     EXPECT_NE(g.getChildByName("lose_light"), nullptr);
     EXPECT_EQ(g.level, 1);
+    EXPECT_EQ(kit::getText(kit::find(g.getChildByTag(203), "Panel_1/text_revive_bonus")), "继续游戏概率获得270分奖励");
+    EXPECT_EQ(kit::getText(kit::find(g.getChildByTag(203), "Panel_1/num_cost_gold")), "X5");
 
+    RecordingAnalytics calls;
+    analytics::setClient(&calls);
+    g.exitfail(nullptr, eng::TouchPhase::Began);  // only the release leaves
+    EXPECT_NE(root_->getChildByName("gamelayer"), nullptr);
     g.exitfail(nullptr, eng::TouchPhase::Ended);
+    analytics::setClient(nullptr);
+    ASSERT_EQ(calls.calls().size(), 2u);
+    EXPECT_EQ(calls.calls()[0]["call"], "event");
+    EXPECT_EQ(calls.calls()[1]["level"], "nor_1");
     EXPECT_EQ(root_->getChildByName("gamelayer"), nullptr);
     EXPECT_NE(root_->scrollArea()->getChildByTag(start::kMenuPanelTag), nullptr);
 }
