@@ -29,7 +29,9 @@ float draw(const float (&range)[2]) {
 
 RefPtr<ParticleSystem> ParticleSystem::create(std::string_view file) {
     auto fail = [&] {
-        RefPtr<ParticleSystem> ps(new ParticleSystem({}, nullptr, false));
+        ParticleConfig none;
+        none.maxParticles = 0;  // never emits, not even after resetSystem()
+        RefPtr<ParticleSystem> ps(new ParticleSystem(std::move(none), nullptr, false));
         ps->file_ = std::string(file);
         return ps;
     };
@@ -59,7 +61,10 @@ RefPtr<ParticleSystem> ParticleSystem::createWithConfig(ParticleConfig config, R
 ParticleSystem::ParticleSystem(ParticleConfig config, RefPtr<SpriteFrame> image, bool active)
     : config_(std::move(config)), image_(std::move(image)), active_(active) {
     setAnchorPoint({0.5f, 0.5f});
-    if (config_.duration == 0) active_ = false;
+    // Configurations built in code skip the parser's checks.
+    config_.maxParticles = std::max(0, config_.maxParticles);
+    if (!(config_.rate >= 0)) config_.rate = 0;
+    if (config_.duration == 0 || config_.maxParticles == 0) active_ = false;
     particles_.reserve(size_t(std::min(config_.maxParticles, 1024)));
 }
 

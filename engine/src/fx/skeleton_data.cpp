@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "engine/log.h"
 #include "fx_json.h"
 #include "skeleton_pose.h"
 

@@ -209,9 +209,22 @@ TEST_F(ParticleSystemTest, BrokenOrMissingFilesGiveAFinishedSystem) {
     nlohmann::json d = nlohmann::json::object();
     ps->describe(d);
     EXPECT_EQ(d["file"], "particle/none.plist");
+    ps->resetSystem();
+    run(1.0 / 60);
+    EXPECT_EQ(ps->particleCount(), 0u);
     ps->setAutoRemoveOnFinish(true);
     run(1.0 / 60);
     EXPECT_EQ(ps->parent(), nullptr);
+}
+
+TEST_F(ParticleSystemTest, ResetStartsEmissionAgain) {
+    auto ps = added("particle/burst.plist");
+    run(1.0);
+    ASSERT_TRUE(ps->isFinished());
+    ps->resetSystem();
+    EXPECT_TRUE(ps->isActive());
+    run(0.25);
+    EXPECT_EQ(ps->particleCount(), 30u);
 }
 
 struct BadParticles {
