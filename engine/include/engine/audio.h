@@ -97,7 +97,8 @@ public:
     static Audio& get();
 
     // Installs and opens a device (the old one is closed). A device that
-    // fails to open is reported and replaced by a RecordingDevice.
+    // fails to open is reported and replaced by a RecordingDevice. Volumes
+    // and preloaded effects carry over; playing sounds do not.
     void setDevice(std::unique_ptr<AudioDevice> device);
     AudioDevice& device() { return *device_; }
 

@@ -94,6 +94,14 @@ TEST_F(SkeletonAnimationTest, HigherTracksOverrideLowerOnesOnlyWhereTheyHaveTime
     EXPECT_NEAR(a->bonePosition("hand").x, 10 + 20 * std::cos(0.785398f), 1e-3);
     EXPECT_NEAR(a->bonePosition("hand").y, 5 + 20 * std::sin(0.785398f), 1e-3);
 
+    // On the same timeline the higher track wins, whichever was set first.
+    ASSERT_TRUE(a->setAnimation(2, "lower", true));
+    EXPECT_NEAR(a->bonePosition("arm").y, -5, 1e-3);
+    ASSERT_TRUE(a->setAnimation(1, "lift", true));
+    EXPECT_NEAR(a->bonePosition("arm").y, -5, 1e-3);
+    a->clearTrack(2);
+    EXPECT_NEAR(a->bonePosition("arm").y, 5, 1e-3);
+
     a->clearTrack(1);
     EXPECT_NEAR(a->bonePosition("arm").y, 0, 1e-3);
     a->clearTracks();
