@@ -169,8 +169,8 @@ void Game::levelEnd() {
     if (level >= 4 && kit::gameRandom().intInRange(0, 100) > 64) cardBonus = true;
 
     if (score >= target) {
+        kit::playMusic("sound/win.mp3", false);
         runAction(act::sequence({
-            act::call([] { kit::playMusic("sound/win.mp3", false); }),
             act::delay(t + 1.5),
             act::call([this, cardBonus] {
                 kit::playMusic("sound/bg_fight_music.mp3", true);
