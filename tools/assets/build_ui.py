@@ -168,7 +168,10 @@ def make_pictures():
     g("rune_plate.png", scenes.plate(720, 180, (40, 20, 90), 150))
     g("countdown_face.png", scenes.countdown_face(380, 140))
     g("hand.png", ui_art.hand(200))
-    g("bubble_small.png", ui_art.bubble(900, 330, "up"))
+    g("bubble_up.png", ui_art.bubble(900, 330, "up-right"))
+    g("bubble_down_left.png", ui_art.bubble(900, 330, "down-left"))
+    g("bubble_down_right.png", ui_art.bubble(900, 330, "down-right"))
+    g("bubble_talk.png", ui_art.bubble(1260, 400, "up-right"))
     g("rays.png", ui_art.rays(440))
     for name, colour in (("hammer", None), ("brush", None), ("bomb", None)):
         g(f"item_{name}.png", item_picture(name, 150))
@@ -287,9 +290,11 @@ def head_bar(h):
 
 def _level_positions():
     pos = []
-    xs = [250, 600, 950, 1290]
+    wide, narrow = [250, 600, 950, 1290], [170, 440, 710, 980]
     for row in range(4):
         y = 250 + row * 450
+        # the upper rows keep clear of the mascot, who stands on the right
+        xs = wide if row < 2 else narrow
         cols = xs if row % 2 == 0 else list(reversed(xs))
         for i, x in enumerate(cols):
             pos.append((x, y + (40 if i % 2 else 0)))
@@ -391,12 +396,9 @@ def rune():
 
 
 def talk():
-    kids = [sprite("bubble", "gui/bubble_small.png", 768, 230, scale=[1.4, 1.2]),
-            textw("Text_1", "点击两个或更多相连的同色方块就能消除它们", 768, 215, 1120, 230, 60, color=INK)]
+    kids = [sprite("bubble", "gui/bubble_talk.png", 768, 230),
+            textw("Text_1", "点击两个或更多相连的同色方块就能消除它们", 768, 205, 1120, 230, 60, color=INK)]
     tl = show([pop_track("bubble", 0, 1.0, 0.3), pop_track("Text_1", 0, 1.0, 0.3)], 0.3)
-    # the bubble is scaled non-uniformly; keep that through the pop
-    tl["show"]["tracks"][0] = {"node": "bubble", "property": "scale", "keys": [
-        {"t": 0, "v": [0.3, 0.25]}, {"t": 0.18, "v": [1.55, 1.33], "ease": "out"}, {"t": 0.3, "v": [1.4, 1.2]}]}
     return layout([W, 460], kids, tl)
 
 
@@ -471,8 +473,8 @@ def loop_bob(path, y, dy=-36, dur=0.9):
 
 def teach():
     tip = (1061, FULL_H - 330)
-    kids = [sprite("bubble", "gui/bubble_small.png", 700, FULL_H - 660, scale=[1.05, 1.0]),
-            textw("Text_1", "敲一下，碍眼的家伙会消失哦", 700, FULL_H - 640, 860, 200, 52, color=INK),
+    kids = [sprite("bubble", "gui/bubble_up.png", 700, FULL_H - 660),
+            textw("Text_1", "敲一下，碍眼的家伙会消失哦", 700, FULL_H - 685, 860, 200, 52, color=INK),
             hint_hand("teach_hand", tip)]
     return layout([W, FULL_H], kids, loop_bob("teach_hand", tip[1] - 0))
 
@@ -480,13 +482,15 @@ def teach():
 def guide(side):
     px, py = 1017, 1334
     bx = px - 380 if side == "left" else px + 380
-    kids = [sprite("bubble", "gui/bubble_small.png", bx, py + 330),
-            textw("Text_1", "消除8个方块以上可以点亮哦", bx, py + 350, 820, 160, 50, color=INK),
+    # the tail points back down at the lit point
+    tail = "gui/bubble_down_right.png" if side == "left" else "gui/bubble_down_left.png"
+    kids = [sprite("bubble", tail, bx, py + 260),
+            textw("Text_1", "消除8个方块以上可以点亮哦", bx, py + 285, 820, 160, 50, color=INK),
             hint_hand("teach_hand", (px, py - 70))]
-    tl = loop_bob("bubble", py + 330, 18, 1.2)
+    tl = loop_bob("bubble", py + 260, 18, 1.2)
     tl["loop"]["tracks"] = tl["loop"]["tracks"][:1]
     tl["loop"]["tracks"].append({"node": "Text_1", "property": "y", "keys": [
-        {"t": 0, "v": py + 350}, {"t": 0.6, "v": py + 368, "ease": "inout"}, {"t": 1.2, "v": py + 350, "ease": "inout"}]})
+        {"t": 0, "v": py + 285}, {"t": 0.6, "v": py + 303, "ease": "inout"}, {"t": 1.2, "v": py + 285, "ease": "inout"}]})
     return layout([W, FULL_H], kids, tl)
 
 

@@ -387,8 +387,11 @@ def build(root):
                "cheer": fx_cheer(), "fireworks": fx_fireworks(), "getPattern": fx_pattern()}
     effects.update(voices())
     for name, x in sorted(effects.items()):
-        encode(normalise(x), os.path.join(root, "sound", name + ".mp3"))
+        # booms are dense: a lower peak keeps the encoded file from clipping
+        encode(normalise(x, 0.7 if name in ("boom", "fireworks") else 0.85), os.path.join(root, "sound", name + ".mp3"))
     music = {"bg_main_music": (song_menu(), True), "bg_fight_music": (song_play(), True),
              "win": (song_win(), False), "lose": (song_lose(), False)}
+    # the square-wave lose tune is loud for its peak, so it gets a lower one
+    peaks = {"lose": 0.4}
     for name, (x, loop) in music.items():
-        encode(normalise(x, 0.8, loop=loop), os.path.join(root, "sound", name + ".mp3"))
+        encode(normalise(x, peaks.get(name, 0.8), loop=loop), os.path.join(root, "sound", name + ".mp3"))

@@ -368,27 +368,28 @@ def card_back(w=180, h=230):
 
 
 def bubble(w, h, tail="down-left"):
-    """A white speech bubble with a tail pointing at the speaker."""
+    """A white speech bubble with a tail ("up-right", "down-left" or "down-right") towards the speaker."""
     s = 2
     W, H = w * s, h * s
     img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
-    d = ImageDraw.Draw(img)
     th = 70 * s
-    body = (20 * s, 20 * s, W - 20 * s, H - th)
-    d.rounded_rectangle(body, 60 * s, fill=(120, 80, 180, 255))
-    if tail == "down-left":
-        tp = [(W * 0.18, H - th - 10 * s), (W * 0.34, H - th - 10 * s), (W * 0.12, H - 16 * s)]
-    elif tail == "down-right":
-        tp = [(W * 0.66, H - th - 10 * s), (W * 0.82, H - th - 10 * s), (W * 0.88, H - 16 * s)]
-    elif tail == "right":
-        tp = [(W - 40 * s, H * 0.3), (W - 40 * s, H * 0.5), (W - 2 * s, H * 0.46)]
+    up = tail.startswith("up")
+    body = (20 * s, (th if up else 20 * s), W - 20 * s, (H - 20 * s if up else H - th))
+    right = tail.endswith("right")
+    bx0, bx1 = (W * 0.64, W * 0.80) if right else (W * 0.20, W * 0.36)
+    tipx = W * 0.86 if right else W * 0.14
+    if up:
+        tp = [(bx0, body[1] + 10 * s), (bx1, body[1] + 10 * s), (tipx, 8 * s)]
     else:
-        tp = [(40 * s, H * 0.3), (40 * s, H * 0.5), (2 * s, H * 0.46)]
-    d.polygon(tp, fill=(120, 80, 180, 255))
-    inner = (body[0] + 8 * s, body[1] + 8 * s, body[2] - 8 * s, body[3] - 8 * s)
-    d.rounded_rectangle(inner, 52 * s, fill=(255, 255, 255, 255))
-    tpi = [(x + (8 * s if x < W / 2 else -8 * s), y - 8 * s) for x, y in tp]
-    d.polygon(tpi, fill=(255, 255, 255, 255))
+        tp = [(bx0, body[3] - 10 * s), (bx1, body[3] - 10 * s), (tipx, H - 8 * s)]
+    outline, fill = (120, 80, 180, 255), (255, 255, 255, 255)
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle(body, 60 * s, fill=outline)
+    d.polygon(tp, fill=outline)
+    d.rounded_rectangle((body[0] + 8 * s, body[1] + 8 * s, body[2] - 8 * s, body[3] - 8 * s), 52 * s, fill=fill)
+    shrink = [(tp[0][0] + 10 * s, tp[0][1]), (tp[1][0] - 10 * s, tp[1][1]),
+              (tp[2][0] + (-6 if right else 6) * s, tp[2][1] + (12 if up else -12) * s)]
+    d.polygon(shrink, fill=fill)
     img = with_shadow(img, 8 * s, (0, 10 * s), 0.35)
     return img.resize((w, h), Image.LANCZOS)
 
