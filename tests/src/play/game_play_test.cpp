@@ -3,13 +3,22 @@
 #include <set>
 
 #include "engine/random.h"
+#include "engine/label.h"
 #include "engine/scroll_view.h"
+#include "engine/skeleton_animation.h"
 #include "platform/recording_analytics.h"
 #include "play/kit.h"
 
 #include "game_fixture.h"
 
 namespace {
+
+// The layer's bitmap-font labels showing `text` at z-order `z`.
+eng::Label* labelShowing(const Game& g, const std::string& text, int z) {
+    for (const auto& c : g.children())
+        if (auto* l = dynamic_cast<eng::Label*>(c.get()); l && l->text() == text && c->zOrder() == z) return l;
+    return nullptr;
+}
 
 std::vector<std::string> rowsWithBottom(std::vector<std::string> bottomUp) {
     auto rows = emptyRows();
@@ -94,6 +103,13 @@ TEST_F(GameTest, PairClearsFallsAndADeadBoardPromptsOnce) {
     EXPECT_EQ(g.board.count(), 2u);  // the group leaves the board list at once
     advance(0.05);
     EXPECT_EQ(g.score, 20);
+    auto* total = labelShowing(g, "20", 4);
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->fontName(), "text/MyFont.fnt");
+    EXPECT_EQ(total->color(), (eng::Color3{197, 255, 128}));
+    auto* dot = labelShowing(g, "15", 2);
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->color(), (eng::Color3{181, 231, 133}));
     EXPECT_TRUE(g.boardIdle);
     EXPECT_EQ(g.group.count(), 0u);
     // Columns 3..10 were empty: both blocks gather at the left edge.
@@ -140,6 +156,26 @@ TEST_F(GameTest, TapOnALoneBlockShakesItAndRunsTheDeadBoardTest) {
     EXPECT_EQ(g.target, 2500);
 }
 
+TEST_F(GameTest, RefillFillsTheTopCellsAndFallsFourRows) {
+    Game& g = resumeBoard(rowsWithBottom({"........11", "........22"}));
+    g.addCube(8, 0, 0, 0, 0, 0, 0, 0, 0, 3);
+    ASSERT_EQ(g.board.count(), 4u + 11u);
+    for (int r = 3; r <= 10; ++r) ASSERT_NE(at(1, r), nullptr) << r;
+    for (int r = 8; r <= 10; ++r) ASSERT_NE(at(10, r), nullptr) << r;
+    EXPECT_EQ(at(10, 7), nullptr);
+    cube* fresh = at(10, 8);
+    EXPECT_TRUE(fresh->getAutoAdd());
+    const float y0 = fresh->position().y;
+    cube* resting = at(1, 1);
+    const eng::Vec2 p0 = resting->position();
+    g.resetPosition();
+    EXPECT_FALSE(fresh->getAutoAdd());
+    advance(1.5);
+    EXPECT_NEAR(fresh->position().y, y0 - 4 * 135, 0.01);
+    EXPECT_EQ(resting->position(), p0) << "a block on its cell does not move";
+    expectSettled();
+}
+
 TEST_F(GameTest, DoubleTapHighlightsReleasesAndConfirms) {
     store().setBool("double_on", true);
     Game& g = resumeBoard(rowsWithBottom({".......321", "........21", ".........1"}));
@@ -168,6 +204,9 @@ TEST_F(GameTest, GroupOfFiveVanishesBlockByBlockAndLeavesNoNodeBehind) {
     EXPECT_EQ(g.score, 5);  // only the first block has gone
     advance(0.5);
     EXPECT_EQ(g.score, 125);
+    auto* total = labelShowing(g, "125", 4);
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->fontName(), "text/m_numbers.fnt");
     EXPECT_GT(transientCount(), base);  // dots, totals, particles, explosion
     advance(5.0);
     EXPECT_EQ(transientCount(), base);
@@ -221,6 +260,10 @@ TEST_F(GameTest, FailedLevelShowsTheFailureScreenAndStoresTheHighScore) {
     EXPECT_EQ(std::get<int64_t>(store().flushedValues().at("high_score")), 740);
     advance(3.0);
     ASSERT_NE(g.getChildByTag(203), nullptr);
+    bool praised = false;  // eight or fewer blocks left earn the commendation
+    for (const auto& c : g.children())
+        if (auto* s = dynamic_cast<eng::SkeletonAnimation*>(c.get())) praised |= s->currentAnimation(1) == "shuaidaile";
+    EXPECT_TRUE(praised);
     EXPECT_NE(g.getChildByName("lose_light"), nullptr);
     EXPECT_EQ(g.level, 1);
     EXPECT_EQ(kit::getText(kit::find(g.getChildByTag(203), "Panel_1/text_revive_bonus")), "继续游戏概率获得270分奖励");
