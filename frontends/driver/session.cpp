@@ -69,6 +69,7 @@ Session::Session(Options options) : options_(std::move(options)) {}
 
 Session::~Session() {
     if (launched_) {
+        start::releaseInstance();
         eng::Director::reset();
         eng::Director::get().setStore(nullptr);
         host::setBridge(nullptr);

@@ -6,6 +6,7 @@
 // from its user: a script, a test or a desktop window.
 #include <cstdint>
 #include <functional>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>

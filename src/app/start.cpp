@@ -61,12 +61,12 @@ start::~start() = default;
 
 eng::RefPtr<eng::Scene> start::createScene() {
     auto scene = eng::Scene::create();
-    // The singleton is set before init() so that anything init() builds can reach it.
-    gInstance = eng::RefPtr<start>(new start());
-    gInstance->init();
+    gInstance = create();
     scene->addChild(gInstance);
     return scene;
 }
+
+void start::releaseInstance() { gInstance = nullptr; }
 
 start* start::getInstance() { return gInstance.get(); }
 
@@ -210,11 +210,12 @@ void start::enterRun(bool resume) {
     playEffect(kClick);
     // A cosmetic draw: it comes from the effect stream so boards stay the same.
     playEffect(kVoices[eng::Director::get().effectRandom().intInRange(0, 3)]);
+    auto game = Game::create();
+    if (!game) return;  // nothing to play: the menu stays
     // The handler's own button goes with the panel: keep this alive meanwhile.
     eng::RefPtr<start> self(this);
     removeMenu();
 
-    auto game = Game::create();
     game->setName("gamelayer");
     addChild(game, 1);
     game->setPosition(game->position().x, game->position().y + 10);

@@ -36,6 +36,9 @@ public:
     static eng::RefPtr<eng::Scene> createScene();
     // The singleton; null before the first createScene.
     static start* getInstance();
+    // Drops the singleton; a front end tearing the game down calls it while
+    // the engine is still there.
+    static void releaseInstance();
     static eng::RefPtr<start> create();
     ~start() override;
 
