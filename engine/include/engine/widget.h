@@ -11,8 +11,6 @@
 
 namespace eng {
 
-class ScrollView;
-
 // The sender is the widget; the phase says what the finger did. A touch that
 // is released outside the widget ends as Cancelled, not Ended.
 using WidgetTouchCallback = std::function<void(Node* sender, TouchPhase phase)>;
@@ -27,7 +25,7 @@ public:
     void setTouchEnabled(bool on) { touchEnabled_ = on; }
     bool isTouchEnabled() const { return touchEnabled_; }
     // A disabled widget takes no touches (buttons also show their disabled image).
-    virtual void setEnabled(bool on) { enabled_ = on; }
+    void setEnabled(bool on) { enabled_ = on; }
     bool isEnabled() const { return enabled_; }
 
     // True while a touch that began on the widget is down and inside it.
