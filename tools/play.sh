@@ -4,9 +4,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMORLO_TESTS=OFF -DMORLO_BENCH=OFF >/dev/null
-cmake --build build/release -j"$(nproc)" --target morlo-desktop
+cmake --build build/release -j"$(nproc)" --target morlo-desktop morlo-headless
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "no display: run under a virtual one, e.g. xvfb-run -s '-screen 0 1080x1920x24' tools/play.sh" >&2
+  echo "no display to open the window on. Without one, run the game under a virtual display and" >&2
+  echo "look at a screenshot: xvfb-run -a tools/play.sh --quit-after 5 --screenshot menu.png" >&2
+  echo "(or play a script headless: build/release/frontends/headless/morlo-headless SCRIPT)" >&2
   exit 1
 fi
 exec build/release/frontends/desktop/morlo-desktop "$@"
