@@ -22,7 +22,7 @@ const char* const kBombTexts[] = {"用炸弹放烟花没试过吧，可以闪耀
 void Game::guide(int kind, eng::Vec2 point) {
     const bool itemHint = kind >= 1 && kind <= 3;
     if (!itemHint && kind != 6 && kind != 7) {
-        eng::log::error("guide: unknown kind " + std::to_string(kind));
+        eng::log::error(std::string("guide: unknown kind ") + std::to_string(kind));
         return;
     }
     guideShown = true;

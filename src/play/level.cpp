@@ -42,7 +42,7 @@ void Game::addTarget(bool challenge) {
     bar->setPosition(win.width / 2, 2 * win.height / 3);
     auto banner = kit::systemLabel("目标", 90);
     banner->setColor({252, 255, 216});
-    kit::setText(banner.get(), "目标：" + std::to_string(target));
+    kit::setText(banner.get(), std::string("目标：") + std::to_string(target));
     banner->setPosition(bar->position());
     banner->setOpacity(0);
     addChild(aim, 4);
@@ -214,8 +214,8 @@ void Game::lose() {
     const eng::Size v = eng::Director::get().visibleSize();
     auto screen = kit::loadLayout("gameend.csb");
     kit::setText(kit::find(screen.get(), "Panel_1/text_revive_bonus"),
-                 "继续游戏概率获得" + std::to_string(play::reviveGift(target, previousTarget)) + "分奖励");
-    kit::setText(kit::find(screen.get(), "Panel_1/num_cost_gold"), "X" + std::to_string(play::revivePrice(revivesUsed)));
+                 std::string("继续游戏概率获得") + std::to_string(play::reviveGift(target, previousTarget)) + "分奖励");
+    kit::setText(kit::find(screen.get(), "Panel_1/num_cost_gold"), std::string("X") + std::to_string(play::revivePrice(revivesUsed)));
     screen->setPosition(0, (v.height - 2800) / 2);
     addChild(screen, 4, 203);
 

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kLitPatternTag = 401;
 
-std::string litFrame(int colour) { return "cube/cube" + std::to_string(colour + 1) + "_on.png"; }
+std::string litFrame(int colour) { return std::string("cube/cube") + std::to_string(colour + 1) + "_on.png"; }
 
 eng::Node* scrollChild(eng::Node* scroll, std::string_view name) {
     auto* s = dynamic_cast<eng::ScrollView*>(scroll);
