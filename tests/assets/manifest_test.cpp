@@ -215,14 +215,14 @@ TEST_F(AssetsTest, AtlasFramesAndImageFilesLoad) {
         auto tex = eng::TextureCache::get().load(f.get<std::string>());
         EXPECT_TRUE(tex.ok()) << tex.error;
     }
-    // Blocks fill most of a board cell (153.6 x 135) without touching their neighbours.
+    // Drawn at scale 2, blocks fill most of a board cell (153.6 x 135) without touching their neighbours.
     for (const char* c : {"pink", "blue", "orange", "green", "white"})
         for (int look = 1; look <= 2; ++look) {
             eng::SpriteFrame* f = cache.find(std::string("cube/cube_") + c + "_" + std::to_string(look) + ".png");
             ASSERT_NE(f, nullptr);
-            EXPECT_LE(f->size().width, 153.6f);
-            EXPECT_LE(f->size().height, 135.f);
-            EXPECT_GE(f->size().width, 110.f);
+            EXPECT_LE(f->size().width * 2, 153.6f);
+            EXPECT_LE(f->size().height * 2, 135.f);
+            EXPECT_GE(f->size().width * 2, 120.f);
         }
 }
 

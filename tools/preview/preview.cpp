@@ -229,6 +229,7 @@ void gameScreen(const std::string& dialog) {
             std::string f = std::string("cube/cube_") + colours[rnd.intInRange(0, 4)] + "_" + std::to_string(rnd.intInRange(1, 2)) + ".png";
             auto b = Sprite::createWithFrameName(f);
             b->setPosition(int(1536 - 153.6 * col + 76.8), 135.0f * float(row) - 67.5f);
+            b->setScale(2.0f);
             game->addChild(b, 2, 1000 + (col - 1) * 10 + row);
         }
     if (dialog == "talk.csb") {
