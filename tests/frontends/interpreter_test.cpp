@@ -1,5 +1,6 @@
 // The script language: errors, comments, time, touches and the background.
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
 #include "session_fixture.h"
@@ -101,6 +102,37 @@ TEST_F(GameSession, ScreenSizeSetsTheVisibleHeight) {
         launch(o);
         EXPECT_EQ(dump()["visible"], nlohmann::json::array({1536, visible})) << screen.first << "x" << screen.second;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using fixture::GameSession;
+
+uint32_t bigEndian(const std::string& b, size_t at) {
+    return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
+           (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+}
+
+TEST_F(GameSession, ShotSavesTheFrameAsAPngOfTheScreenSize) {
+    launch();
+    const std::string file = (dir_ / "menu.png").string();
+    run("wait 1\nshot " + file + "\n");
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string b = bytes.str();
+    ASSERT_GT(b.size(), 1000u);
+    EXPECT_EQ(b.substr(1, 3), "PNG");
+    EXPECT_EQ(bigEndian(b, 16), 1080u);  // IHDR width and height
+    EXPECT_EQ(bigEndian(b, 20), 1920u);
+
+    driver::Interpreter interp(*session_);
+    std::ostringstream out;
+    std::string error;
+    EXPECT_FALSE(interp.runLine("shot /nonexistent-folder/x.png", out, error));
+    EXPECT_EQ(error.rfind("shot /nonexistent-folder/x.png: ", 0), 0u) << error;
 }
 
 }  // namespace

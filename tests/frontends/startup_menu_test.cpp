@@ -1,6 +1,9 @@
 // Start-up, the first run, the start menu, the key listener and the settings
 // dialog, through whole driver sessions.
+#include "app/start.h"
 #include "driver/node_path.h"
+#include "engine/skeleton_animation.h"
+#include "engine/skeleton_data.h"
 #include "session_fixture.h"
 
 namespace {
@@ -182,6 +185,34 @@ TEST_F(GameSession, ChallengeButtonDoesNothingYet) {
     auto d = run("press btn_challenge\nwait 0.5\ndump\n").back();
     EXPECT_NE(findTag(d["scene"], 300), nullptr);
     EXPECT_TRUE(d["game"].is_null());
+}
+
+}  // namespace
+
+namespace {
+
+using fixture::GameSession;
+
+TEST_F(GameSession, TheEightSharedSkeletonsAreParsedOnceAndSharedWithoutOwnership) {
+    launch();
+    const SharedSkeletons& sk = start::getInstance()->skeletons();
+    const std::pair<const char*, const eng::RefPtr<eng::SkeletonData>*> entries[] = {
+        {"bg_light", &sk.bg_light}, {"boom", &sk.boom}, {"frog", &sk.frog}, {"item", &sk.item},
+        {"select_light", &sk.select_light}, {"star", &sk.star}, {"text", &sk.text}, {"pass", &sk.pass}};
+    for (auto [name, data] : entries) EXPECT_TRUE(*data) << name;
+    ASSERT_TRUE(sk.boom);
+    EXPECT_NE(sk.boom->findAnimation("guang_baoza_hong"), nullptr);
+
+    const int refs = sk.boom->refCount();
+    auto a = eng::SkeletonAnimation::createWithData(sk.boom);
+    {
+        auto b = eng::SkeletonAnimation::createWithData(sk.boom);
+        a->setAnimation(1, "guang_baoza_hong", false);
+        EXPECT_EQ(b->currentAnimation(1), "") << "two animations of one entry are independent";
+    }
+    EXPECT_EQ(a->currentAnimation(1), "guang_baoza_hong");
+    a = nullptr;
+    EXPECT_EQ(sk.boom->refCount(), refs) << "the shared data outlives its animations";
 }
 
 }  // namespace

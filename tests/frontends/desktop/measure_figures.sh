@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Figures of the Release desktop game under a virtual display: time to the
+# first shown frame, peak memory, and CPU use over 10 s idle on the menu and
+# over 10 s of play. Not a test: it prints numbers.
+#   usage: tests/frontends/desktop/measure_figures.sh [BUILD_DIR]   (default build/release)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../../.." && pwd)"
+build="${1:-$root/build/release}"
+exe="$build/frontends/desktop/morlo-desktop"
+[ -x "$exe" ] || { echo "no $exe: build the morlo-desktop target first" >&2; exit 1; }
+work="$(mktemp -d)"
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+# A virtual display of our own, so that the game's pid is ours to sample.
+Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")" SDL_AUDIODRIVER=dummy
+
+# A player's store after the first run, so no tutorial waits for a tap.
+/usr/bin/python3 - "$work/store.json" <<'PY'
+import json, sys
+s = {"first": False, "high_score": 0, "gold_num": 10, "life_now": 5, "level_now": 1, "music_on": True,
+     "sound_on": True, "double_on": False, "time_last": 1.0, "issave": False,
+     "is_patterns_guided": True, "is_tribble_guided": True}
+s.update({str(n): 1000 for n in range(1001, 1101)})
+json.dump(s, open(sys.argv[1], "w"))
+PY
+
+echo "== time to the first shown frame (in-process, from main) and the whole run of one frame"
+cp "$work/store.json" "$work/s1.json"
+start=$(date +%s.%N)
+"$exe" --store "$work/s1.json" --quit-after 0 --screenshot "$work/one.png" --verbose 2>&1 | grep "first frame"
+end=$(date +%s.%N)
+echo "process start to exit after one frame: $(echo "($end - $start) * 1000" | bc | cut -d. -f1) ms"
+
+# CPU of a running game over 10 s, sampled from /proc after it has settled.
+cpu_over_10s() {
+  local pid=$1 t0 t1 hz
+  hz=$(getconf CLK_TCK)
+  sleep 3
+  t0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  sleep 10
+  t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  echo "$(( (t1 - t0) * 100 / hz / 10 ))% of one core ($(( t1 - t0 )) ticks at $hz Hz in 10 s)"
+}
+
+echo "== idle on the start menu (real time, vsync + own pacing)"
+cp "$work/store.json" "$work/s2.json"
+"$exe" --store "$work/s2.json" --quit-after 15 &
+pid=$!
+cpu_over_10s $pid
+wait $pid
+
+echo "== playing: a new game and a tap every half second, real time"
+{
+  echo "press btn_start"
+  echo "wait 2"
+  for i in $(seq 0 29); do
+    col=$(( i % 10 + 1 )); row=$(( (i * 7) % 10 + 1 ))
+    echo "tap $(( 1536 - 1536 * col / 10 + 76 )) $(( 135 * row - 67 + 10 ))"
+    echo "wait 0.5"
+  done
+} > "$work/play.txt"
+cp "$work/store.json" "$work/s3.json"
+/usr/bin/time -v "$exe" --store "$work/s3.json" --script "$work/play.txt" --seed 3 --quit-after 15 \
+  2>"$work/time.txt" &
+tpid=$!
+sleep 0.5
+pid=$(pgrep -P $tpid)
+cpu_over_10s "$pid"
+wait $tpid || true
+grep -E "Maximum resident set size|Elapsed" "$work/time.txt"
