@@ -27,8 +27,9 @@ void Game::onTouchEnded(const eng::Touch& touch) {
     }
     if (!t) return;
 
+    const bool itemArmed = armed[0] || armed[1] || armed[2];
     if (doubleTap) {
-        if (group.contains(t)) {
+        if (!itemArmed && group.contains(t)) {
             confirmPending = 0;
         } else {
             for (const auto& g : group) g->setOpacity(255);
