@@ -107,6 +107,7 @@ TEST_F(GameTest, PairClearsFallsAndADeadBoardPromptsOnce) {
     ASSERT_NE(total, nullptr);
     EXPECT_EQ(total->fontName(), "text/MyFont.fnt");
     EXPECT_EQ(total->color(), (eng::Color3{197, 255, 128}));
+    EXPECT_NEAR(total->position().x, 1459 - 227, 0.5) << "the anchor moves in from column 1";
     auto* dot = labelShowing(g, "15", 2);
     ASSERT_NE(dot, nullptr);
     EXPECT_EQ(dot->color(), (eng::Color3{181, 231, 133}));
