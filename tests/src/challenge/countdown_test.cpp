@@ -8,6 +8,7 @@
 #include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/label.h"
+#include "engine/layout_loader.h"
 #include "engine/log.h"
 #include "engine/node.h"
 
@@ -18,14 +19,20 @@ protected:
     void SetUp() override {
         eng::log::setQuiet(true);  // the fixture's labels name no real font
         eng::Director::reset();
+        oldRoot_ = eng::Assets::get().root();
         eng::Assets::get().setRoot(MORLO_TEST_DATA "/src/challenge/data");
+        eng::clearLayoutCache();  // layouts are cached by name: use the fixture's
         scene_ = eng::Scene::create();
         eng::Director::get().runWithScene(scene_);
         timer_ = countdown::create();
         scene_->addChild(timer_);
     }
     void TearDown() override {
+        timer_ = nullptr;
+        scene_ = nullptr;
         eng::Director::reset();
+        eng::Assets::get().setRoot(oldRoot_);
+        eng::clearLayoutCache();
         eng::log::setQuiet(false);
     }
 
@@ -45,6 +52,7 @@ protected:
         return out;
     }
 
+    std::string oldRoot_;
     eng::RefPtr<eng::Scene> scene_;
     eng::RefPtr<countdown> timer_;
 };
