@@ -120,9 +120,12 @@ def make_pictures():
     plist = {}
     for c in COLOUR_ORDER:
         for look in (1, 2):
-            # the game draws blocks at scale 2: art at half size fills a 153.6 x 135 cell
+            # the game draws block frames at scale 2: art at half size fills a 153.6 x 135 cell
             big = ui_art.block(c, look)
             plist[f"cube/cube_{c}_{look}.png"] = big.resize((big.width // 2, big.height // 2), Image.LANCZOS)
+            if look == 1:
+                # the image files show unscaled (brush buttons) or at half (goal picture): keep them full size
+                files[f"cube/cube_{c}_1.png"] = big
     for i, c in enumerate(COLOUR_ORDER):
         plist[f"cube/cube{i + 1}_on.png"] = ui_art.pattern_icon(c, True, 72)
     for what in ("music", "sound", "double"):
@@ -511,7 +514,7 @@ def use_item(n):
         kids_p.append(sprite("txt_color", "gui/txt_pick_color.png", 930, ph / 2 + 110, visible=False))
         for i in range(4):
             c = COLOUR_ORDER[i]
-            kids_p.append(node("button", f"cube{i + 1}", 660 + i * 180, 130, visible=False, scale=2.0,
+            kids_p.append(node("button", f"cube{i + 1}", 660 + i * 180, 130, visible=False,
                                normal={"file": f"cube/cube_{c}_1.png"}))
     else:
         kids_p.append(sprite("txt_pick", f"gui/txt_pick_{kind}.png", 930, ph / 2))
@@ -527,7 +530,7 @@ def use_item(n):
         for i in range(4):
             p = f"Panel_1/cube{i + 1}"
             tracks.append({"node": p, "property": "visible", "keys": [{"t": 0, "v": True}]})
-            tracks.append(pop_track(p, 0.05 * i, 2.0, 0.28))
+            tracks.append(pop_track(p, 0.05 * i, 1.0, 0.28))
         tl["cube_show"] = {"duration": 0.45, "tracks": tracks}
     return layout([W, ph], root, tl)
 
@@ -647,8 +650,6 @@ LAYOUTS = {
 def build(root):
     plist = make_pictures()
     write_atlas(plist, "Plist.plist", "Plist.png", 1024, root)
-    for c in COLOUR_ORDER:
-        save_png(plist[f"cube/cube_{c}_1.png"], os.path.join(root, f"cube/cube_{c}_1.png"))
     write_atlas(gui, "gui/gui.plist", "gui.png", 2048, root)
     for name, img in files.items():
         save_png(img, os.path.join(root, name))

@@ -66,5 +66,7 @@ def build(root):
     bake("text/MyFont.fnt", "MyFont.png", ASCII, 84, (255, 255, 255), (236, 226, 206), (92, 46, 20), 6,
          "morlo round", root)
     # The countdown digits: white face for the mode colours, deep outline.
-    bake("text/m_numbers.fnt", "m_numbers.png", DIGITS + ":/-+X", 96, (255, 255, 255), (226, 226, 236),
-         (40, 30, 70), 7, "morlo numbers", root)
+    # The countdown and big group totals: shown untinted for totals, tinted red or cyan for countdowns,
+    # so a near-white face with a deep magenta outline works both ways.
+    bake("text/m_numbers.fnt", "m_numbers.png", DIGITS + ":/-+X", 96, (255, 255, 255), (255, 236, 160),
+         (130, 30, 100), 7, "morlo numbers", root)

@@ -147,7 +147,8 @@ def boom():
         d = 0.9
         for i in range(n_shards):
             a = 2 * math.pi * i / n_shards + 0.3
-            dist = 150 + 40 * (i % 3)
+            # the game scales bursts to 0.45..1.2, so the pieces fly far
+            dist = 280 + 60 * (i % 3)
             x1, y1 = math.cos(a) * dist, math.sin(a) * dist
             bones[f"shard{i}"] = {
                 "translate": [K(0, x=0, y=0), K(d * 0.45, x=x1 * 0.8, y=y1 * 0.8 + 40, ease="out"),
@@ -304,7 +305,7 @@ def text():
     s.slot("word", "word", {"shibai": ("shibai", 0, 0), "shengli": ("shengli", 0, 0)}, None)
     # mubiao: a beam of light rising from the bottom edge towards the banner
     s.anim("mubiao", 2.0,
-           bones={"fx": {"scale": sc((0, (0.6, 0.1)), (0.35, (1.0, 2.0)), (1.6, (1.2, 2.0)), (2.0, (0.4, 2.0)), ease="out")}},
+           bones={"fx": {"scale": sc((0, (0.6, 0.1)), (0.35, (1.0, 2.6)), (1.6, (1.2, 2.6)), (2.0, (0.4, 2.6)), ease="out")}},
            slots={"beam": {"attachment": [K(0, name="beam"), K(2.0, name=None)],
                            "color": fade([(0, 0), (0.3, 230), (1.5, 180), (2.0, 0)])}})
     # mubiaotiao: the strip behind the level banner text
