@@ -22,7 +22,7 @@ public:
 
     bool init();
 
-    // --- the run's state (plain fields, read and written by every Part) ----
+    // --- the run's state (plain fields the whole game reads and writes) ----
     eng::RefList<cube> board;  // every block on the board, in creation order
     eng::RefList<cube> group;  // the group being selected or cleared
     int score = 0;
