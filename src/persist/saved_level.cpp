@@ -17,11 +17,17 @@ void Game::setSave(bool resumeSaved) { resume = resumeSaved; }
 
 void Game::save() {
     eng::KeyValueStore& s = store();
-    for (int n = keys::kFirstCell; n <= keys::kLastCell; ++n) {
-        std::optional<saved::Cell> cell;
-        if (auto* c = getChildByTag<cube>(1000 + n)) cell = saved::Cell{c->getNum(), c->getRd()};
-        s.setInt(keys::cellKey(n), saved::encodeCell(cell));
+    // The cells come from the blocks on the board at the cells they settle
+    // in. Looking children up by tag would also save the blocks of a group
+    // still fading out (already scored), so leaving in the middle of a clear
+    // would bring them back on continue.
+    std::optional<saved::Cell> cells[keys::kLastCell + 1];
+    for (const auto& b : board) {
+        const int c = b->getCol(), r = b->getRow();
+        if (c < 1 || c > board::kColumns || r < 1 || r > board::kRows) continue;
+        cells[board::tagOf(c, r) - 1000] = saved::Cell{b->getNum(), b->getRd()};
     }
+    for (int n = keys::kFirstCell; n <= keys::kLastCell; ++n) s.setInt(keys::cellKey(n), saved::encodeCell(cells[n]));
     s.setInt(keys::kScore, score);
     s.setInt(keys::kLevel, level);
     s.setInt(keys::kTarget, target);

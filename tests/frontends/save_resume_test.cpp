@@ -159,3 +159,27 @@ TEST_F(GameSession, LeavingWithABetterScoreRaisesTheHighScoreFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+using fixture::GameSession;
+
+TEST_F(GameSession, LeavingInTheMiddleOfAClearDoesNotSaveTheFadingGroup) {
+    auto s = fixture::playedStore();
+    s[fixture::cellKey(1, 1)] = 0;
+    s[fixture::cellKey(1, 2)] = 0;
+    s[fixture::cellKey(2, 1)] = 10;
+    s[fixture::cellKey(3, 1)] = 10;
+    writeStore(s);
+    launch();
+    auto d = run("press btn_goon\nwait 2.5\ntap " + std::to_string(fixture::cellX(1)) + " " +
+                 std::to_string(fixture::cellY(1)) +
+                 "\npress Panel_1/btn_settings\npress btn_goon\ndump\n")
+                 .back();
+    // The pink pair is gone; the blue blocks are saved at the cells they
+    // settle in (the empty columns to their left have closed up).
+    std::map<int, std::pair<int, int>> want = {{1081, {1, 0}}, {1091, {1, 0}}};
+    EXPECT_EQ(cellsOf(d["game"]), want);
+}
+
+}  // namespace
