@@ -148,7 +148,7 @@ TEST_F(AssetsTest, TimelinesOnlyAnimateNodesThatExist) {
 // Screens that cover everything must swallow taps outside their buttons.
 TEST_F(AssetsTest, FullScreenDialogsHaveATouchableBackdrop) {
     for (const char* name : {"settings.csb", "levelend.csb", "gameend.csb", "pause.csb", "shop_item.csb",
-                             "card.csb", "level_start.csb", "win.csb", "black.csb"}) {
+                             "card.csb", "level_start.csb", "win.csb"}) {
         SCOPED_TRACE(name);
         auto loaded = eng::loadLayout(name);
         ASSERT_TRUE(loaded.ok()) << loaded.error;
@@ -158,7 +158,9 @@ TEST_F(AssetsTest, FullScreenDialogsHaveATouchableBackdrop) {
             if (!p || !p->isTouchEnabled()) continue;
             eng::Size s = p->contentSize();
             eng::Vec2 at = p->position();
-            if (at.x <= 0 && at.y <= 0 && at.x + s.width >= 1536 && at.y + s.height >= 2800) covered = true;
+            // Dialogs are centred on screens up to 3414 points high (1440 x 3200 pixels).
+            const float over = (3414.f - 2800.f) / 2;
+            if (at.x <= 0 && at.y <= -over && at.x + s.width >= 1536 && at.y + s.height >= 2800 + over) covered = true;
         }
         EXPECT_TRUE(covered);
     }
@@ -167,6 +169,10 @@ TEST_F(AssetsTest, FullScreenDialogsHaveATouchableBackdrop) {
     auto* tap = dynamic_cast<eng::Panel*>(black.value->getChildByName("Panel_1"));
     ASSERT_NE(tap, nullptr);
     EXPECT_TRUE(tap->isTouchEnabled());
+    // The overlay is added at the game layer's origin, not centred.
+    EXPECT_LE(tap->position().y, 0.f);
+    EXPECT_GE(tap->position().y + tap->contentSize().height, 3414.f);
+    EXPECT_GE(tap->contentSize().width, 1536.f);
 }
 
 TEST_F(AssetsTest, ButtonsAreThumbSized) {

@@ -10,7 +10,10 @@ from atlas import save_png, write_atlas, write_json
 
 W = 1536
 FULL_H = 2800
-WORLD_H = 3400
+WORLD_H = 3500
+# Backdrops reach this far below and above a 2800-high dialog so that screens up to
+# 3600 points high (centred) are covered.
+OVERHANG = 400
 MYFONT = "text/MyFont.fnt"
 NUMFONT = "text/m_numbers.fnt"
 INK = [110, 60, 30]
@@ -65,9 +68,10 @@ def textw(name, text, x, y, w, h, size, color=None, **kw):
     return n
 
 
-def backdrop(name="Panel_bg", h=FULL_H, opacity=150):
+def backdrop(name="Panel_bg", opacity=150):
     """A full-screen dimming panel that swallows taps so nothing beneath reacts."""
-    return node("panel", name, 0, 0, w=W, h=h, touch=True, bgColor=[24, 10, 48], bgOpacity=opacity)
+    return node("panel", name, 0, -OVERHANG, w=W, h=FULL_H + 2 * OVERHANG, touch=True, bgColor=[24, 10, 48],
+                bgOpacity=opacity)
 
 
 def layout(size, children, timelines=None, atlases=None):
@@ -215,14 +219,14 @@ def make_pictures():
     g("item_plate.png", scenes.plate(1480, 440, (60, 30, 120), 200, 90))
     g("level_badge.png", level_badge())
 
-    f("world_bg.png", scenes.world_bg())
+    f("world_bg.png", scenes.world_bg(808, 1750))
     f("logo.png", scenes.logo())
     f("hud_bar.png", scenes.hud_bar())
     f("start_head.png", head_bar(320))
     f("challenge_head.png", head_bar(300))
     for wh in ((1200, 1250), (1300, 1150), (1240, 1250), (1100, 800), (1200, 1300), (1200, 1150), (1200, 1000)):
         f(f"dialog_{wh[0]}x{wh[1]}.png", ui_art.panel(*wh))
-    f("challenge_path.png", scenes.challenge_path(points=[(x / 2, (2100 - y) / 2) for x, y in LEVEL_POS]))
+    f("challenge_path.png", scenes.challenge_path(points=[(x / 2, (2160 - y) / 2) for x, y in LEVEL_POS], h=1080))
     return plist
 
 
@@ -297,7 +301,7 @@ def _level_positions():
     pos = []
     wide, narrow = [250, 600, 950, 1290], [170, 440, 710, 980]
     for row in range(4):
-        y = 250 + row * 450
+        y = 310 + row * 450
         # the upper rows keep clear of the mascot, who stands on the right
         xs = wide if row < 2 else narrow
         cols = xs if row % 2 == 0 else list(reversed(xs))
@@ -313,21 +317,22 @@ LEVEL_COLOUR = ["pink", "blue", "orange", "pink", "green", "blue", "orange", "gr
 
 # ---- layouts -------------------------------------------------------------------
 
-MASCOT = (1260, 2000)
+MASCOT = (1260, 2060)
 
 
 def world():
-    kids = [sprite_file("bg", "gui/world_bg.png", 0, 0, anchor=[0, 0], scale=2),
+    # a little wider than the screen: explosions shake the backdrop sideways
+    kids = [sprite_file("bg", "gui/world_bg.png", -40, 0, anchor=[0, 0], scale=2),
             node("node", "morlo", MASCOT[0], MASCOT[1])]
     scroll = node("scroll", "ScrollView", 0, 0, w=W, h=WORLD_H, inner=[W, WORLD_H], scroll=True, children=kids)
     return layout([W, WORLD_H], [scroll], atlases=[])
 
 
 def start():
-    kids = [sprite_file("logo", "gui/logo.png", 620, 1480, scale=0.85),
-            button("btn_start", "gui/btn_start.png", 640, 860),
-            button("btn_goon", "gui/btn_goon.png", 640, 640),
-            button("btn_challenge", "gui/btn_challenge.png", 640, 420),
+    kids = [sprite_file("logo", "gui/logo.png", 620, 1540, scale=0.85),
+            button("btn_start", "gui/btn_start.png", 640, 920),
+            button("btn_goon", "gui/btn_goon.png", 640, 700),
+            button("btn_challenge", "gui/btn_challenge.png", 640, 480),
             button("btn_more", "gui/btn_more.png", 400, 200, visible=False),
             button("btn_help", "gui/btn_help.png", 880, 200, visible=False)]
     tl = show([pop_track("logo", 0, 0.85, 0.4), fade_track("logo", 0, 0.2),
@@ -458,8 +463,9 @@ def pause():
                 image={"file": f"gui/dialog_{cw}x{ch}.png"},
                 children=[sprite("title", "gui/title_pause.png", cw / 2, ch - 40),
                           sprite("txt_paused", "gui/txt_paused.png", cw / 2, ch - 290)])
-    p1 = node("panel", "Panel_1", 0, 0, w=W, h=WORLD_H, touch=True, bgColor=[24, 10, 48], bgOpacity=170,
-              children=[card, button("btn_continue", "gui/btn_ok.png", 768, 1190)])
+    card["y"] += OVERHANG
+    p1 = node("panel", "Panel_1", 0, -OVERHANG, w=W, h=FULL_H + 2 * OVERHANG, touch=True, bgColor=[24, 10, 48],
+              bgOpacity=170, children=[card, button("btn_continue", "gui/btn_ok.png", 768, 1190 + OVERHANG)])
     return layout([W, FULL_H], [p1])
 
 
@@ -508,7 +514,8 @@ def use_item(n):
     kind = ("hammer", "brush", "bomb")[n - 1]
     ph = 440
     kids_p = [sprite("item", f"gui/item_{kind}.png", 250, ph / 2 + 10, scale=1.2),
-              button("btn_back", "gui/btn_cancel.png", 1400, ph - 60)]
+              # anchored bottom-left: the game puts it at (1290, V - its height - 20)
+              button("btn_back", "gui/btn_cancel.png", 1290, ph - 150, anchor=[0, 0])]
     if n == 2:
         kids_p.append(sprite("txt_pick", "gui/txt_pick_brush.png", 930, ph / 2 + 90))
         kids_p.append(sprite("txt_color", "gui/txt_pick_color.png", 930, ph / 2 + 110, visible=False))
@@ -586,7 +593,7 @@ def challenge():
     for n in range(1, 17):
         x, y = LEVEL_POS[n - 1]
         kids.append(sprite(f"deco{n}", f"gui/deco_{LEVEL_COLOUR[n - 1]}.png", x, y + 125, tag=242 + n))
-    return layout([W, 2100], kids)
+    return layout([W, 2160], kids)
 
 
 def challenge_head():
