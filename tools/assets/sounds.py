@@ -124,7 +124,8 @@ def voice(segments, pitch, dur, seed=0, breath=0.0, brightness=1.0):
         amp *= (fk < SR / 2 - 500)
         out += amp * np.sin(k * ph) / k ** 0.3
     if breath:
-        out += breath * highpass(noise(n, seed), 1500) * 0.3
+        # a touch of air under the voice; the "h" itself is a separate burst before it
+        out += breath * highpass(noise(n, seed), 1500) * 0.04
     return out
 
 
