@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -88,6 +90,23 @@ TEST_F(Mixer, UndecodableEffectsAreRefused) {
     EXPECT_FALSE(device.loadEffect({"empty.wav", "", nullptr}));
     EXPECT_FALSE(device.playEffect(1, {"junk.wav", "", std::make_shared<const std::vector<uint8_t>>(64, 7)}, {}));
     EXPECT_TRUE(device.loadEffect(wavClip("ok.wav", 100)));
+}
+
+eng::AudioClip assetClip(const std::string& name) {
+    std::ifstream in(std::string(MORLO_ASSETS_DIR) + "/" + name, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return {name, "", std::make_shared<const std::vector<uint8_t>>(std::move(bytes))};
+}
+
+TEST_F(Mixer, TheGamesMp3SoundsDecode) {
+    auto effect = assetClip("sound/click_btn.mp3");
+    ASSERT_FALSE(effect.bytes->empty());
+    EXPECT_TRUE(device.loadEffect(effect)) << Mix_GetError();
+    EXPECT_TRUE(device.playEffect(1, effect, {})) << Mix_GetError();
+    auto music = assetClip("sound/bg_main_music.mp3");
+    ASSERT_FALSE(music.bytes->empty());
+    EXPECT_TRUE(device.playMusic(music, true)) << Mix_GetError();
+    EXPECT_TRUE(device.isMusicPlaying());
 }
 
 TEST_F(Mixer, PitchedEffectsPlayAResampledCopy) {
