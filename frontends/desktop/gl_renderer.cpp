@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "texture_fit.h"
+
 namespace desktop {
 namespace {
 
@@ -86,6 +88,8 @@ bool GlRenderer::init(std::string& error) {
     locTex_ = glGetUniformLocation(program_, "u_tex");
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -107,8 +111,13 @@ unsigned GlRenderer::textureFor(const eng::Texture* t) {
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     // Rows go up top row first, so v = 0 samples the top of the image.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 t->pixels().data());
+    FittedImage fitted = fitTexture(t->pixels().data(), t->width(), t->height(), maxTextureSize_);
+    if (fitted.rgba.empty())
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->pixels().data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fitted.width, fitted.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     fitted.rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -27,6 +27,8 @@ public:
     void draw(const eng::RenderList& list, int fbWidth, int fbHeight, float scale);
     // Draw calls of the last draw().
     int drawCalls() const { return drawCalls_; }
+    // Largest texture side the GL implementation takes; larger ones are halved to fit.
+    int maxTextureSize() const { return maxTextureSize_; }
 
 private:
     struct Vertex {
@@ -48,6 +50,7 @@ private:
     std::unordered_map<uint64_t, CachedTexture> textures_;
     uint64_t frame_ = 0;
     int drawCalls_ = 0;
+    int maxTextureSize_ = 2048;
 };
 
 }  // namespace desktop

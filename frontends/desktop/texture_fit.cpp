@@ -1,0 +1,37 @@
+#include "texture_fit.h"
+
+#include <algorithm>
+
+namespace desktop {
+namespace {
+
+FittedImage halve(const uint8_t* src, int w, int h) {
+    FittedImage out;
+    out.width = std::max(1, (w + 1) / 2);
+    out.height = std::max(1, (h + 1) / 2);
+    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            for (int c = 0; c < 4; ++c) {
+                auto at = [&](int px, int py) { return src[(static_cast<size_t>(py) * w + px) * 4 + c]; };
+                int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+                out.rgba[(static_cast<size_t>(y) * out.width + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+FittedImage fitTexture(const uint8_t* rgba, int width, int height, int maxSide) {
+    FittedImage cur;
+    if (maxSide <= 0 || (width <= maxSide && height <= maxSide)) return cur;
+    cur = halve(rgba, width, height);
+    while (cur.width > maxSide || cur.height > maxSide) cur = halve(cur.rgba.data(), cur.width, cur.height);
+    return cur;
+}
+
+}  // namespace desktop
