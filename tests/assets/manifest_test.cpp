@@ -133,11 +133,29 @@ TEST_F(AssetsTest, EveryLayoutNodeHasItsKindTagAndTimelines) {
     EXPECT_EQ(reportedErrors(), "");
 }
 
+// Timelines skip tracks whose node is missing, so a misspelt path would
+// silently animate nothing.
 TEST_F(AssetsTest, TimelinesOnlyAnimateNodesThatExist) {
     for (const auto& [name, spec] : manifest()["layouts"].items()) {
         SCOPED_TRACE(name);
         auto loaded = eng::loadLayout(name);
         ASSERT_TRUE(loaded.ok()) << loaded.error;
+        auto set = eng::loadTimelines(name);
+        ASSERT_TRUE(set.ok()) << set.error;
+        for (const auto& [tname, timeline] : set.value->all()) {
+            EXPECT_GT(timeline.duration, 0.0) << tname;
+            for (const auto& track : timeline.tracks) {
+                eng::Node* target = track.nodePath.empty() ? loaded.value.get()
+                                                           : eng::findNodeByPath(loaded.value.get(), track.nodePath);
+                EXPECT_NE(target, nullptr) << tname << ": " << track.nodePath;
+                // The game places layout roots itself; a timeline moving the root would undo that.
+                if (track.nodePath.empty()) {
+                    EXPECT_NE(track.property, eng::TimelineProperty::Position) << tname;
+                    EXPECT_NE(track.property, eng::TimelineProperty::X) << tname;
+                    EXPECT_NE(track.property, eng::TimelineProperty::Y) << tname;
+                }
+            }
+        }
         for (const auto& t : spec["timelines"]) {
             EXPECT_TRUE(eng::playTimeline(loaded.value.get(), t.get<std::string>())) << t;
         }

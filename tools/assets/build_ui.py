@@ -218,6 +218,7 @@ def make_pictures():
     g("bonus_plate.png", scenes.plate(1200, 360, (60, 30, 120), 215, 80))
     g("item_plate.png", scenes.plate(1480, 440, (60, 30, 120), 200, 90))
     g("level_badge.png", level_badge())
+    g("stars3.png", stars3())
 
     f("world_bg.png", scenes.world_bg(808, 1750))
     f("logo.png", scenes.logo())
@@ -270,6 +271,26 @@ def card_face():
     for x, y, s in ((40, 40, 26), (140, 40, 26), (90, 24, 34)):
         d.polygon(scaled(star_pts(5, 0.5), x - s / 2, y - s / 2 + 6, s, s), fill=(255, 206, 80, 255))
     return img
+
+
+def stars3(w=560, h=260):
+    """Three gold stars, the middle one raised: the challenge-won reward."""
+    from PIL import ImageDraw, ImageFilter
+    from art import solid, star_pts, scaled, with_shadow
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    for cx, cy, s, rot in ((110, 150, 170, -12), (280, 110, 230, 0), (450, 150, 170, 12)):
+        S = s * 4
+        m = Image.new("L", (S, S), 0)
+        ImageDraw.Draw(m).polygon(scaled(star_pts(5, 0.5), 0, 0, S, S), fill=255)
+        st = solid((S, S), (214, 120, 10), m)
+        inner = m.filter(ImageFilter.MinFilter(25))
+        st.alpha_composite(solid((S, S), (255, 204, 40), inner))
+        hl = Image.new("L", (S, S), 0)
+        ImageDraw.Draw(hl).polygon(scaled(star_pts(5, 0.5), S * 0.18, S * 0.14, S * 0.5, S * 0.5), fill=150)
+        st.alpha_composite(solid((S, S), (255, 250, 200), Image.composite(hl, Image.new("L", (S, S), 0), inner)))
+        st = st.rotate(rot, resample=Image.BICUBIC).resize((s, s), Image.LANCZOS)
+        img.alpha_composite(st, dest=(cx - s // 2, cy - s // 2))
+    return with_shadow(img, 4, (0, 6), 0.35)
 
 
 def level_badge(size=220):
@@ -633,7 +654,7 @@ def win():
     cx, cy, cw, ch = 768, 1450, 1200, 1000
     kids = [sprite("title", "gui/title_win.png", cw / 2, ch - 40),
             sprite("glow", "gui/rays.png", cw / 2, 560, scale=1.3, opacity=220),
-            sprite("deco", "gui/deco_orange.png", cw / 2, 600, scale=2.2),
+            sprite("stars", "gui/stars3.png", cw / 2, 600),
             sprite("txt_win", "gui/txt_win.png", cw / 2, 330)]
     panel = node("panel", "Panel_1", cx, cy, w=cw, h=ch, anchor=[0.5, 0.5],
                  image={"file": f"gui/dialog_{cw}x{ch}.png"}, children=kids)
