@@ -143,6 +143,23 @@ TEST_F(GameSession, AnyKeyReleaseAsksTheHostToExitAndTheDriverGoesOn) {
     EXPECT_NE(findTag(d["scene"], 300), nullptr) << "the menu is still there";
 }
 
+TEST_F(GameSession, TheKeyListenerStaysDuringPlayAndIsRegisteredOnceAfterEachReturn) {
+    writeStore(fixture::playedStore());
+    launch();
+    auto d = run(
+        "press btn_start\n"
+        "wait 1\n"
+        "key back\n"
+        "dump\n"
+        "press Panel_1/btn_settings\n"  // the HUD's leave button: back to the menu
+        "wait 0.5\n"
+        "key back\n"
+        "dump\n");
+    EXPECT_EQ(callsNamed(d[0]["host"], "exit").size(), 1u) << "a key release during play still reaches the host";
+    EXPECT_FALSE(d[0]["game"].is_null()) << "and the game goes on";
+    EXPECT_EQ(callsNamed(d[1]["host"], "exit").size(), 2u) << "one listener after the menu was rebuilt";
+}
+
 TEST_F(GameSession, NewGameStartsAtTouchDownWithTheGameLayerRaisedTenPoints) {
     writeStore(fixture::playedStore());
     launch();
