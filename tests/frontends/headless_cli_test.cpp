@@ -79,8 +79,18 @@ TEST_F(HeadlessCli, RunsAScriptFromAnyFolderAndPrintsOneLinePerDump) {
 
 TEST_F(HeadlessCli, AScriptFileAndAStoreFileFlushedAtTheEnd) {
     std::ofstream(dir_ / "play.txt") << "press btn_settings\nwait 0.5\npress Panel_1/btn_music\n";
-    auto r = run("--store store.json --seed 3 --screen 1440x3200 play.txt", "");
+    auto r = run("--store store.json --seed 3 --screen 1440x3200 --channel shop-b --analytics-log a.jsonl play.txt", "");
     ASSERT_EQ(r.rc, 0) << r.err;
+    // The analytics log has one JSON line per call, the channel but no key.
+    std::istringstream log(slurp(dir_ / "a.jsonl"));
+    std::string line;
+    ASSERT_TRUE(std::getline(log, line));
+    EXPECT_EQ(nlohmann::json::parse(line)["call"], "installFrameHook");
+    ASSERT_TRUE(std::getline(log, line));
+    auto started = nlohmann::json::parse(line);
+    EXPECT_EQ(started["call"], "start");
+    EXPECT_EQ(started["channel"], "shop-b");
+    EXPECT_EQ(started.size(), 3u) << started.dump();
     auto stored = nlohmann::json::parse(slurp(dir_ / "store.json"));
     EXPECT_EQ(stored["music_on"], false);
     EXPECT_EQ(stored["first"], false);
