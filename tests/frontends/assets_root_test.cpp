@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "driver/session.h"
 
@@ -10,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(AssetsRoot, FoundNextToTheExecutableThenTheFallback) {
-    const fs::path base = fs::path(::testing::TempDir()) / "morlo-assets-root";
+    const fs::path base = fs::path(::testing::TempDir()) / ("morlo-assets-root-" + std::to_string(getpid()));
     fs::remove_all(base);
     const fs::path exe = base / "build" / "frontends" / "headless" / "morlo-headless";
     fs::create_directories(exe.parent_path());

@@ -33,7 +33,7 @@ class HeadlessCli : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::path(::testing::TempDir()) /
-               ("morlo-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("morlo-cli-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

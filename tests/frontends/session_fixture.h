@@ -2,6 +2,7 @@
 // A whole game run through the driver library on the real asset set, with a
 // store the test prepares and a fixed wall clock.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -41,7 +42,8 @@ class GameSession : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::path(::testing::TempDir()) /
-               ("morlo-driver-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("morlo-driver-" + std::to_string(getpid()) + "-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         storePath_ = (dir_ / "store.json").string();

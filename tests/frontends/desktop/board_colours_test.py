@@ -16,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-from PIL import Image
+from PIL import Image, ImageChops, ImageStat
 
 SEED = 7
 CLOCK_MS = 1_700_000_000_000
@@ -26,6 +26,8 @@ COLOURS = ["pink", "blue", "orange", "green", "white"]  # by colour number
 CELL = (153.6, 135.0)  # design points between cell centres
 MAX_DISTANCE = 48  # RGB distance from the expected art that still counts
 PATCH = 1  # pixels around a sample point that are averaged
+MAX_MEAN_DIFF = 2.0  # GL against the software renderer, per channel
+MAX_FAR_SHARE = 0.01  # share of pixels that may differ by more than 40
 MIN_CONTRAST = 60  # least RGB distance between a block's art and the other colours' at the sample
 
 
@@ -231,6 +233,21 @@ def check_board(shot_path, scene, board, offset, atlas):
     return failures
 
 
+def compare_renderers(gl_path, soft_path):
+    """The GL frame and the software renderer's frame of the same state agree
+    (sampling and rounding differ, blending, tint and placement must not)."""
+    a, b = Image.open(gl_path).convert("RGB"), Image.open(soft_path).convert("RGB")
+    if a.size != b.size:
+        return ["the software frame is %dx%d, the window's %dx%d" % (b.size + a.size)]
+    diff = ImageChops.difference(a, b)
+    mean = sum(ImageStat.Stat(diff).mean) / 3
+    far = sum(diff.convert("L").point(lambda v: 255 if v > 40 else 0).histogram()[255:]) / (a.width * a.height)
+    if mean > MAX_MEAN_DIFF or far > MAX_FAR_SHARE:
+        return ["GL and software frames differ: mean %.2f per channel, %.2f%% of pixels off by more than 40"
+                % (mean, far * 100)]
+    return []
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--source", required=True)
@@ -238,6 +255,8 @@ def main():
     ap.add_argument("--no-build", action="store_true")
     ap.add_argument("--keep", help="copy the screenshot here")
     args = ap.parse_args()
+    if not shutil.which("xvfb-run"):
+        sys.exit("xvfb-run is missing (tools/setup.sh installs it)")
     if not args.no_build:
         build(args.source, args.build)
     desktop = os.path.join(args.build, "frontends", "desktop", "morlo-desktop")
@@ -252,8 +271,9 @@ def main():
         block, size = pick_group(dealt["game"]["board"])
         tap = "tap %g %g\n" % (offset[0] + block["x"], offset[1] + block["y"])
         script = start + tap + "wait 3\ndump\n"
-        # press and tap take two frames each.
-        seconds = 3 + 3 + 4 / 60
+        # press and tap take two frames each; the window stops on the last one.
+        frames = 2 + 180 + 2 + 180
+        seconds = (frames * 1000 // 60) / 1000
         expected = run_headless(headless, work, "play", script)[-1]["game"]
         if len(expected["board"]) != 100 - size:
             sys.exit("the tap on a group of %d left %d blocks" % (size, len(expected["board"])))
@@ -263,12 +283,16 @@ def main():
             json.dump(played_store(), f)
         path = os.path.join(work, "play.txt")
         shot = os.path.join(work, "window.png")
+        soft = os.path.join(work, "software.png")
+        # The window's run also saves the same frame from the software renderer.
+        with open(path, "w") as f:
+            f.write(script + "shot %s\n" % soft)
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
         r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x1024x24", desktop, "--store", store,
                             "--seed", str(SEED), "--clock-ms", str(CLOCK_MS), "--size", "%dx%d" % WINDOW,
                             "--no-stats", "--script", path, "--quit-after", "%.3f" % seconds, "--screenshot", shot],
                            capture_output=True, text=True, timeout=120, env=env)
-        if r.returncode != 0 or not os.path.exists(shot):
+        if r.returncode != 0 or not os.path.exists(shot) or not os.path.exists(soft):
             sys.exit("morlo-desktop failed (%d): %s" % (r.returncode, r.stderr.strip()))
         if args.keep:
             shutil.copy(shot, args.keep)
@@ -278,6 +302,7 @@ def main():
 
         final = window_dumps[-1]
         failures = check_board(shot, final["scene"], expected["board"], layer_offset(final["scene"]), Atlas(assets))
+        failures += compare_renderers(shot, soft)
         for f in failures:
             print(f)
         print("board check: %d of %d cells drawn right" % (len(expected["board"]) - len(failures), len(expected["board"])))
