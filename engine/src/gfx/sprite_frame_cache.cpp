@@ -136,7 +136,10 @@ bool SpriteFrameCache::hasAtlas(std::string_view atlasName) const {
 }
 
 void SpriteFrameCache::addFrame(RefPtr<SpriteFrame> frame) {
-    if (frame) frames_[frame->name()] = std::move(frame);
+    if (!frame) return;
+    // Look the slot up before the move: the assignment's right side is evaluated first.
+    auto& slot = frames_[frame->name()];
+    slot = std::move(frame);
 }
 
 SpriteFrame* SpriteFrameCache::find(std::string_view frameName) const {

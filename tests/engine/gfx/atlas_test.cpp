@@ -97,3 +97,13 @@ TEST_F(AtlasTest, FrameCacheLoadsOnceAndEmpties) {
     EXPECT_NE(fc.addAtlas("missing.plist"), "");
     EXPECT_FALSE(fc.hasAtlas("missing.plist"));
 }
+
+TEST_F(AtlasTest, AddedFrameIsFoundByItsName) {
+    auto& fc = SpriteFrameCache::get();
+    auto tex = makeRef<Texture>("solo.png", 2, 2, std::vector<uint8_t>(16, 255));
+    fc.addFrame(SpriteFrame::wholeTexture("solo/frame.png", tex));
+    SpriteFrame* f = fc.find("solo/frame.png");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->texture(), tex.get());
+    EXPECT_EQ(fc.find(""), nullptr);
+}
