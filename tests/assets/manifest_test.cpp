@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -248,6 +249,23 @@ TEST_F(AssetsTest, AtlasFramesAndImageFilesLoad) {
             EXPECT_LE(f->size().height * 2, 135.f);
             EXPECT_GE(f->size().width * 2, 120.f);
         }
+}
+
+// Phones commonly refuse textures over 2048 pixels a side; every picture decodes.
+TEST_F(AssetsTest, EveryPictureDecodesWithinPhoneTextureLimits) {
+    namespace fs = std::filesystem;
+    const fs::path root = eng::Assets::get().root();
+    int pictures = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.path().extension() != ".png") continue;
+        std::string name = fs::relative(e.path(), root).generic_string();
+        auto tex = eng::TextureCache::get().load(name);
+        ASSERT_TRUE(tex.ok()) << tex.error;
+        EXPECT_LE(tex.value->width(), 2048) << name;
+        EXPECT_LE(tex.value->height(), 2048) << name;
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 0);
 }
 
 // Frames used on screens outside a level must come with those screens'

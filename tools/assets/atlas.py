@@ -54,3 +54,28 @@ def write_json(path, data):
     with open(path, "w", encoding="utf-8") as f:
         json.dump(data, f, ensure_ascii=False, indent=1, sort_keys=False)
         f.write("\n")
+
+
+def write_atlas_pages(images, base, width=2048, max_height=2048, root="."):
+    """Splits frames over as many atlases as needed so no texture exceeds width x max_height
+    (phones commonly cap textures at 2048 or 4096). Returns the atlas names: base.plist,
+    base2.plist, ..."""
+    pages = []
+    for name in sorted(images, key=lambda n: (-images[n].width * images[n].height, n)):
+        for page in pages:
+            trial = dict(page)
+            trial[name] = images[name]
+            if pack(trial, width)[1] <= max_height:
+                page[name] = images[name]
+                break
+        else:
+            pages.append({name: images[name]})
+    names = []
+    folder = os.path.dirname(base)
+    stem = os.path.basename(base)
+    for i, page in enumerate(pages):
+        suffix = "" if i == 0 else str(i + 1)
+        atlas = f"{base}{suffix}.plist"
+        write_atlas(page, atlas, f"{stem}{suffix}.png", width, root)
+        names.append(atlas)
+    return names

@@ -6,7 +6,7 @@ from PIL import Image
 import scenes
 import ui_art
 from art import COLOURS, COLOUR_ORDER, text_image, trim
-from atlas import save_png, write_atlas, write_json
+from atlas import save_png, write_atlas, write_atlas_pages, write_json
 
 W = 1536
 FULL_H = 2800
@@ -678,7 +678,10 @@ LAYOUTS = {
 def build(root):
     plist = make_pictures()
     write_atlas(plist, "Plist.plist", "Plist.png", 1024, root)
-    write_atlas(gui, "gui/gui.plist", "gui.png", 2048, root)
+    for old in ("gui/gui.plist", "gui/gui.png", "gui/gui2.plist", "gui/gui2.png", "gui/gui3.plist", "gui/gui3.png"):
+        if os.path.exists(os.path.join(root, old)):
+            os.remove(os.path.join(root, old))
+    ATL[1:] = write_atlas_pages(gui, "gui/gui", 2048, 2048, root)
     for name, img in files.items():
         save_png(img, os.path.join(root, name))
     for name, fn in LAYOUTS.items():

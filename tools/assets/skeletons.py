@@ -48,7 +48,11 @@ class Skel:
         self.animations[name] = {"duration": round(duration, 3), "bones": bones or {}, "slots": slots or {}}
 
     def write(self, folder, root):
-        write_atlas(self.regions, f"{folder}/skeleton.atlas", "skeleton.png", 1024, root)
+        # the narrowest texture that stays within 2048 pixels high
+        from atlas import pack, PAD
+        widest = max(im.width for im in self.regions.values()) + 2 * PAD
+        width = next((w for w in (512, 1024, 2048) if w >= widest and pack(self.regions, w)[1] <= 2048), 2048)
+        write_atlas(self.regions, f"{folder}/skeleton.atlas", "skeleton.png", width, root)
         data = {"format": "morlo-skeleton 1", "bones": self.bones, "slots": self.slots,
                 "attachments": self.attachments, "animations": self.animations}
         write_json(os.path.join(root, folder, "skeleton.json"), data)
