@@ -31,7 +31,8 @@ uniform sampler2D u_tex;
 varying vec2 v_uv;
 varying vec4 v_color;
 void main() {
-    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+    // Texels are premultiplied; so is the tint with its opacity.
+    gl_FragColor = texture2D(u_tex, v_uv) * vec4(v_color.rgb * v_color.a, v_color.a);
 }
 )";
 
@@ -49,6 +50,15 @@ unsigned compile(GLenum kind, const char* src, std::string& error) {
         return 0;
     }
     return s;
+}
+
+std::vector<uint8_t> premultiplied(const std::vector<uint8_t>& rgba) {
+    std::vector<uint8_t> out(rgba);
+    for (size_t i = 0; i + 3 < out.size(); i += 4) {
+        unsigned a = out[i + 3];
+        for (size_t c = 0; c < 3; ++c) out[i + c] = static_cast<uint8_t>((out[i + c] * a + 127) / 255);
+    }
+    return out;
 }
 
 // Textures that no quad used for this many frames are released.
@@ -110,11 +120,13 @@ unsigned GlRenderer::textureFor(const eng::Texture* t) {
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
+    // Premultiplied, so that filtering never bleeds the colour of transparent
+    // texels into a sprite's edge (and halving averages it right).
+    std::vector<uint8_t> pm = premultiplied(t->pixels());
+    FittedImage fitted = fitTexture(pm.data(), t->width(), t->height(), maxTextureSize_);
     // Rows go up top row first, so v = 0 samples the top of the image.
-    FittedImage fitted = fitTexture(t->pixels().data(), t->width(), t->height(), maxTextureSize_);
     if (fitted.rgba.empty())
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     t->pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, pm.data());
     else
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fitted.width, fitted.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      fitted.rgba.data());
@@ -141,9 +153,9 @@ void GlRenderer::flush(unsigned texture, eng::BlendMode blend, size_t firstQuad,
     if (quadCount == 0) return;
     glBindTexture(GL_TEXTURE_2D, texture);
     if (blend == eng::BlendMode::Additive)
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glBlendFunc(GL_ONE, GL_ONE);
     else
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // Indices are 16-bit (ES 2.0 has no 32-bit indices): draw from a vertex offset.
     const size_t stride = sizeof(Vertex);
     const char* base = reinterpret_cast<const char*>(firstQuad * 4 * stride);

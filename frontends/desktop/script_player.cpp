@@ -7,6 +7,7 @@
 
 #include "driver/interpreter.h"
 #include "driver/session.h"
+#include "engine/director.h"
 
 namespace desktop {
 namespace {
@@ -45,8 +46,18 @@ ScriptPlayer::Status ScriptPlayer::step(std::string& error) {
     if (pendingFrames_ > 0) {
         --pendingFrames_;
         session_.frames(1);
-        return Status::Running;
+        // Lines that take no time (a dump, a shot) belong to the frame just run.
+        if (pendingFrames_ == 0) readOn(false);
+        if (status_ == Status::Failed) error = error_;
+        return status_ == Status::Failed ? status_ : Status::Running;
     }
+    bool ran = readOn(true);
+    if (status_ == Status::Failed) error = error_;
+    if (status_ == Status::Done && ran) return Status::Running;
+    return status_;
+}
+
+bool ScriptPlayer::readOn(bool runWait) {
     std::string text;
     while (std::getline(in_, text)) {
         ++line_;
@@ -62,21 +73,24 @@ ScriptPlayer::Status ScriptPlayer::step(std::string& error) {
             }
             pendingFrames_ = std::llround(wait * 60.0);
             if (pendingFrames_ == 0) continue;
+            if (!runWait) return false;
             --pendingFrames_;
             session_.frames(1);
-            return Status::Running;
+            if (pendingFrames_ == 0) readOn(false);
+            return true;
         }
+        const uint64_t before = eng::Director::get().frameCount();
         std::string why;
         if (!interpreter_.runLine(text, out_, why)) {
             error_ = "line " + std::to_string(line_) + ": " + why;
-            error = error_;
             status_ = Status::Failed;
-            return status_;
+            return false;
         }
-        return Status::Running;
+        // A command that ran frames (a tap, a press) counts as this step's time.
+        if (eng::Director::get().frameCount() != before) return true;
     }
     status_ = Status::Done;
-    return status_;
+    return false;
 }
 
 }  // namespace desktop

@@ -23,8 +23,10 @@ public:
 
     ScriptPlayer(driver::Session& session, driver::Interpreter& interpreter, std::istream& in, std::ostream& out);
 
-    // Runs one frame of a pending wait, or the next command line. After a
-    // failure, `error` is "line N: reason" and every later call fails too.
+    // Runs one frame of a pending wait, or the next line that takes time (a
+    // tap, a press, the first frame of a wait); lines that take none (a dump,
+    // a shot) run right after the frame before them. After a failure,
+    // `error` is "line N: reason" and every later call fails too.
     Status step(std::string& error);
     // The number of the last line read (1-based).
     int64_t line() const { return line_; }
@@ -34,6 +36,10 @@ public:
     static double waitSeconds(std::string_view line);
 
 private:
+    // Runs lines until one takes time. With `runWait` false a wait is only
+    // armed, not started. True when a frame ran.
+    bool readOn(bool runWait);
+
     driver::Session& session_;
     driver::Interpreter& interpreter_;
     std::istream& in_;
