@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/input.h"
+#include "printable.h"
 #include "session.h"
 
 namespace driver {
@@ -40,7 +41,7 @@ bool toInt64(std::string_view s, int64_t& v) {
     return ec == std::errc() && p == s.data() + s.size() && !s.empty();
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) { return "'" + printable(s) + "'"; }
 
 bool keyCode(std::string_view s, int& code) {
     if (s == "back" || s == "escape") code = static_cast<int>(eng::KeyCode::Back);

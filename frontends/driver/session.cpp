@@ -17,6 +17,7 @@
 #include "engine/software_renderer.h"
 #include "engine/store.h"
 #include "node_path.h"
+#include "printable.h"
 #include "platform/analytics.h"
 #include "platform/desktop_host.h"
 #include "platform/host_bridge.h"
@@ -167,7 +168,7 @@ void Session::tap(float x, float y) {
 bool Session::press(std::string_view path, std::string& error) {
     eng::Node* n = findShownByPath(scene(), path);
     if (!n) {
-        error = "press " + std::string(path) + ": no shown node at this path";
+        error = "press " + printable(path) + ": no shown node at this path";
         return false;
     }
     Point p = worldCentre(n);
@@ -182,7 +183,7 @@ bool Session::shot(const std::string& file, std::string& error) {
     eng::Image img = eng::renderScene(scene(), options_.screenWidth, options_.screenHeight, ro);
     std::string e = eng::savePng(img, file);
     if (!e.empty()) {
-        error = "shot " + file + ": " + e;
+        error = "shot " + printable(file) + ": " + e;
         return false;
     }
     return true;
