@@ -167,6 +167,7 @@ def make_pictures():
     g("row.png", scenes.plate(900, 150, (255, 236, 200), 255))
     g("coin.png", ui_art.coin(80))
     g("coin_small.png", ui_art.coin(60))
+    g("stock_plate.png", scenes.plate(120, 76, (90, 50, 160), 235))
     g("heart.png", ui_art.heart_icon(96))
     g("trophy.png", trophy())
     g("times.png", text_image("×", 70, (255, 255, 255), stroke=(92, 46, 20), stroke_w=5, cjk=False))
@@ -428,7 +429,7 @@ def rune():
 
 def talk():
     kids = [sprite("bubble", "gui/bubble_talk.png", 768, 230),
-            textw("Text_1", "点击两个或更多相连的同色方块就能消除它们", 768, 205, 1120, 230, 60, color=INK)]
+            textw("Text_1", "点击两个以上相连的同色方块即可消除", 768, 205, 1120, 230, 60, color=INK)]
     tl = show([pop_track("bubble", 0, 1.0, 0.3), pop_track("Text_1", 0, 1.0, 0.3)], 0.3)
     return layout([W, 460], kids, tl)
 
@@ -438,10 +439,10 @@ def levelend():
     items = []
     for i, kind in enumerate(("hammer", "brush", "bomb")):
         x = 260 + i * 390
-        items.append(button(f"btn_item_{i + 1}", "gui/socket.png", x, 500, scale=1.4,
+        items.append(button(f"btn_item_{i + 1}", "gui/socket.png", x, 440, scale=1.4,
                             children=[sprite("icon", f"gui/item_{kind}.png", 85, 90, scale=0.8)]))
-        items.append(sprite(f"badge_{i + 1}", "gui/coin_small.png", x - 70, 310, opacity=0))
-        items.append(label(f"num_item_{i + 1}", "0", x + 70, 330, scale=0.7))
+        items.append(sprite(f"badge_{i + 1}", "gui/stock_plate.png", x + 80, 300))
+        items.append(label(f"num_item_{i + 1}", "0", x + 80, 302, scale=0.6))
     panel = node("panel", "Panel_1", cx, cy, w=cw, h=ch, anchor=[0.5, 0.5],
                  image={"file": f"gui/dialog_{cw}x{ch}.png"},
                  children=[sprite("title", "gui/title_nomoves.png", cw / 2, ch - 40),

@@ -37,7 +37,7 @@ def build(root):
             "maxParticles": 24, "rate": 240, "duration": 0.1,
             "life": [0.45, 0.8], "speed": [260, 560], "angle": [0, 360],
             "gravity": [0, -1400], "positionVar": [30, 30],
-            "startSize": [22, 38], "endSize": [6, 12], "spin": [-360, 360],
+            "startSize": [30, 50], "endSize": [8, 14], "spin": [-360, 360],
             "startColor": list(col["base"]) + [255], "endColor": list(col["light"]) + [0],
             "blend": "normal"})
     write_json(os.path.join(root, "lizi_star.plist"), {

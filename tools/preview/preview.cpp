@@ -363,6 +363,22 @@ void skeletonSheets() {
     }
 }
 
+void particleSheet() {
+    const char* files[] = {"cube_1.plist", "cube_2.plist", "cube_3.plist", "cube_4.plist", "cube_5.plist",
+                           "lizi_star.plist", "lizi_star_0.plist", "yanhua.plist", "color_bar.plist"};
+    auto scene = Scene::create();
+    Director::get().runWithScene(scene);
+    std::vector<RefPtr<ParticleSystem>> systems;
+    for (int i = 0; i < 9; ++i) {
+        auto ps = ParticleSystem::create(files[i]);
+        ps->setPosition(300 + 600 * float(i % 3), 300 + 600 * float(2 - i / 3));
+        scene->addChild(ps);
+        systems.push_back(ps);
+    }
+    settle(0.25);
+    save(scene.get(), "particles", 1800, 1800, 0.5f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -379,6 +395,7 @@ int main(int argc, char** argv) {
                           "win.csb", "triple", "effects"})
         gameScreen(d);
     skeletonSheets();
+    particleSheet();
     std::printf("previews written to %s\n", outDir.c_str());
     return 0;
 }
