@@ -86,6 +86,7 @@ private:
     std::unique_ptr<StatsOverlay> stats_;  // made once the assets are known (its font)
     eng::RenderList list_;
     int fbWidth_ = 0, fbHeight_ = 0;
+    int winWidth_ = 0, winHeight_ = 0;
     int64_t startWallMs_ = 0;
     bool quit_ = false;
     bool timeUp_ = false;
@@ -128,7 +129,7 @@ bool DesktopRun::setUp() {
         say(error);
         return false;
     }
-    window_.drawableSize(fbWidth_, fbHeight_);
+    window_.drawableSize(fbWidth_, fbHeight_);  // winWidth_ stays 0: the first applySize() goes through
     if (o_.verbose) say("drawing with OpenGL ES " + window_.describeContext());
 
     driver::Options so;
@@ -170,6 +171,9 @@ void DesktopRun::applySize() {
     window_.drawableSize(w, h);
     window_.windowSize(ww, wh);
     if (w <= 0 || h <= 0) return;  // minimised: keep the last size
+    if (w == fbWidth_ && h == fbHeight_ && ww == winWidth_ && wh == winHeight_) return;
+    winWidth_ = ww;
+    winHeight_ = wh;
     fbWidth_ = w;
     fbHeight_ = h;
     router_.setPixelRatio(ww > 0 ? float(w) / ww : 1.f, wh > 0 ? float(h) / wh : 1.f);
@@ -187,9 +191,11 @@ void DesktopRun::handle(const SDL_Event& e) {
     if (r.key) d.events().queueKeyRelease(*r.key);
     if (r.life == LifeChange::Background) {
         session_->background();
+        if (o_.verbose) say("window hidden: the game is in the background");
     } else if (r.life == LifeChange::Foreground) {
         session_->foreground();
         pacer_.restart(realSeconds());
+        if (o_.verbose) say("window shown: the game is back in the foreground");
     }
 }
 
@@ -216,6 +222,9 @@ void DesktopRun::runFrame() {
 }
 
 void DesktopRun::draw(bool takeShot) {
+    // Not every window system reports every size change (going full screen
+    // without a window manager does not): ask each frame, it is cheap.
+    applySize();
     eng::Director& d = eng::Director::get();
     list_.clear();
     eng::collectScene(d.runningScene(), list_);

@@ -22,8 +22,10 @@ void StatsOverlay::frameDrawn(double now, int drawCalls) {
         periodStart_ = now;
         framesInPeriod_ = 0;
     }
+    // Until a first period is over, the frames so far give the rate.
+    double shown = fps_ > 0 ? fps_ : (span > 0 ? framesInPeriod_ / span : 0);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f fps  %d draws", fps_, drawCalls);
+    std::snprintf(buf, sizeof buf, "%.1f fps  %d draws", shown, drawCalls);
     if (text_ != buf) {
         text_ = buf;
         label_->setText(text_);
