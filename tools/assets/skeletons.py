@@ -209,13 +209,13 @@ def frog():
 def item():
     s = Skel()
     for k in ("hammer", "brush", "bomb"):
-        s.region(k, sa.item_icon(k, 120))
+        s.region(k, sa.item_icon(k, 112))
     s.region("spark", sa.fuse_spark(60))
     s.region("glow", sa.glow(160, (255, 240, 190), 170))
     # the icon sits above the bone so the stock number drawn below stays readable
-    s.bone("icon", "root", 0, 22)
+    s.bone("icon", "root", 0, 34)
     s.bone("spark", "icon", 30, 46)
-    s.slot("glow", "root", {"glow": ("glow", 0, 22)}, "glow", blend="additive", color=[255, 255, 255, 0])
+    s.slot("glow", "root", {"glow": ("glow", 0, 34)}, "glow", blend="additive", color=[255, 255, 255, 0])
     s.slot("icon", "icon", {k: (k, 0, 0) for k in ("hammer", "brush", "bomb")})
     s.slot("spark", "spark", {"spark": ("spark", 0, 0)}, None, blend="additive")
     hidden_until_played(s, {"icon"})

@@ -51,9 +51,9 @@ def block(colour, look):
         face.alpha_composite(inner, dest=((fw - iw) // 2, (fh - ih) // 2 + 2 * SS))
     body.alpha_composite(face, dest=(bx0 + 4 * SS, by0 + 4 * SS))
     body.alpha_composite(_gloss(W, H, (bx0 + 12 * SS, by0 + 7 * SS, bx1 - 12 * SS, by1), r - 10 * SS,
-                                0.6 if look == 1 else 0.42))
+                                0.7 if look == 1 else 0.5))
     # the glyph, so colour is never the only cue
-    gs = int(min(fw, fh) * (0.56 if look == 1 else 0.46))
+    gs = int(min(fw, fh) * (0.64 if look == 1 else 0.5))
     gm = glyph_mask(GLYPH_OF[colour], gs)
     gx, gy = bx0 + 4 * SS + (fw - gs) // 2, by0 + 4 * SS + (fh - gs) // 2 + 2 * SS
     if look == 1:
