@@ -225,6 +225,27 @@ TEST_F(AssetsTest, HudFitsAroundTheBoardAndItemIcons) {
     EXPECT_LE(h, 2048.f - 1350.f);
 }
 
+// The game puts the pattern bar at y = (H - its height) * 3/5 and the HUD at
+// H - its height; lit patterns (72 points at scale 2) rest on the slots. On
+// screens from 4:3 to 20:9 the slots stay between the board and the HUD.
+TEST_F(AssetsTest, PatternSlotsStayBetweenBoardAndHud) {
+    auto rune = eng::loadLayout("rune.csb");
+    auto hud = eng::loadLayout("game.csb");
+    ASSERT_TRUE(rune.ok() && hud.ok());
+    const float boardTop = 1350, halfLit = 72;
+    for (float h : {2048.f, 2731.f, 3414.f}) {
+        float barY = (h - rune.value->contentSize().height) * 3 / 5;
+        float hudBottom = h - hud.value->contentSize().height;
+        for (int c = 0; c < 5; ++c) {
+            eng::Node* slot = rune.value->getChildByTag(c);
+            ASSERT_NE(slot, nullptr) << c;
+            float y = barY + slot->position().y;
+            EXPECT_GE(y - halfLit, boardTop) << "H " << h << " slot " << c;
+            EXPECT_LE(y + halfLit, hudBottom) << "H " << h << " slot " << c;
+        }
+    }
+}
+
 TEST_F(AssetsTest, AtlasFramesAndImageFilesLoad) {
     auto& cache = eng::SpriteFrameCache::get();
     cache.removeAll();

@@ -175,7 +175,7 @@ def make_pictures():
         g(f"rune_{c}.png", ui_art.pattern_icon(c, False, 144))
         g(f"level_{c}.png", scenes.level_button(c))
         g(f"deco_{c}.png", scenes.level_deco(c))
-    g("rune_plate.png", scenes.plate(720, 180, (40, 20, 90), 150))
+    g("rune_plate.png", scenes.plate(660, 170, (40, 20, 90), 150))
     g("countdown_face.png", scenes.countdown_face(380, 140))
     g("hand.png", ui_art.hand(200))
     g("bubble_up.png", ui_art.bubble(900, 330, "up-right"))
@@ -339,7 +339,7 @@ LEVEL_COLOUR = ["pink", "blue", "orange", "pink", "green", "blue", "orange", "gr
 
 # ---- layouts -------------------------------------------------------------------
 
-MASCOT = (1260, 2060)
+MASCOT = (1260, 2220)
 
 
 def world():
@@ -417,13 +417,17 @@ def game():
     return layout([W, HUD_H], [panel], show(tracks, 0.4))
 
 
-RUNE_H = 220
+# The game puts the pattern bar at y = (H - its height) * 3/5. A tall layout with the
+# slots near its top keeps them between the board (top 1350) and the HUD on every
+# screen from 4:3 (H 2048) to 20:9 (H 3414).
+RUNE_H = 800
+RUNE_Y = 690
 
 
 def rune():
-    kids = [sprite("plate", "gui/rune_plate.png", 370, RUNE_H / 2)]
+    kids = [sprite("plate", "gui/rune_plate.png", 340, RUNE_Y)]
     for i, c in enumerate(COLOUR_ORDER):
-        kids.append(sprite(f"rune_{i}", f"gui/rune_{c}.png", 90 + 140 * i, RUNE_H / 2, tag=i))
+        kids.append(sprite(f"rune_{i}", f"gui/rune_{c}.png", 80 + 130 * i, RUNE_Y, tag=i))
     return layout([W, RUNE_H], kids)
 
 
