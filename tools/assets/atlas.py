@@ -71,7 +71,6 @@ def write_atlas_pages(images, base, width=2048, max_height=2048, root="."):
         else:
             pages.append({name: images[name]})
     names = []
-    folder = os.path.dirname(base)
     stem = os.path.basename(base)
     for i, page in enumerate(pages):
         suffix = "" if i == 0 else str(i + 1)

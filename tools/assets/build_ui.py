@@ -5,7 +5,7 @@ from PIL import Image
 
 import scenes
 import ui_art
-from art import COLOURS, COLOUR_ORDER, text_image, trim
+from art import COLOUR_ORDER, text_image
 from atlas import save_png, write_atlas, write_atlas_pages, write_json
 
 W = 1536
@@ -183,7 +183,7 @@ def make_pictures():
     g("bubble_down_right.png", ui_art.bubble(900, 330, "down-right"))
     g("bubble_talk.png", ui_art.bubble(1260, 400, "up-right"))
     g("rays.png", ui_art.rays(440))
-    for name, colour in (("hammer", None), ("brush", None), ("bomb", None)):
+    for name in ("hammer", "brush", "bomb"):
         g(f"item_{name}.png", item_picture(name, 150))
     # captions and titles
     for key, text, size in (("cap_level", "关卡", 40), ("cap_goal", "目标", 56), ("cap_score", "分数", 52),
@@ -233,8 +233,8 @@ def make_pictures():
 
 
 def item_socket(size=170):
-    from PIL import ImageDraw, ImageFilter
-    from art import solid, radial, apply_mask
+    from PIL import ImageDraw
+    from art import radial
     S = size * 4
     img = Image.new("RGBA", (S, S), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
@@ -460,9 +460,6 @@ def bonus():
     kids = [sprite("plate", "gui/bonus_plate.png", 600, 180),
             sprite("cap_left", "gui/cap_left.png", 330, 250), label("num_cube", "0", 820, 250, scale=0.9),
             sprite("cap_bonus", "gui/cap_bonus.png", 330, 110), label("num_bonus", "0", 820, 110, scale=0.9)]
-    for k in kids:
-        if k["name"].startswith("cap_"):
-            k["frame"] = k["frame"]
     panel = node("panel", "Panel_1", 768, 210, w=1200, h=360, anchor=[0.5, 0.5], children=kids)
     return layout([W, 420], [panel], show([pop_track("Panel_1", 0, 1.0, 0.3)], 0.3))
 

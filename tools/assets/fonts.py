@@ -1,7 +1,7 @@
 """Bakes the two bitmap fonts (AngelCode text .fnt + one page PNG each)."""
 import os
 
-from PIL import Image, ImageDraw, ImageFont, ImageFilter
+from PIL import Image, ImageDraw, ImageFont
 
 from art import BOLD_FONT, SS, vgradient
 from atlas import pack, save_png

@@ -1,13 +1,11 @@
-"""Large pictures: the backdrop, the HUD bar, dialog cards, the logo and the challenge path."""
+"""Large pictures: the backdrop, the HUD bar, the logo, level buttons and the challenge trail."""
 import math
 import random
 
-import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
 
-from art import COLOURS, COLOUR_ORDER, GLYPH_OF, apply_mask, glyph_mask, mask_rrect, mix, radial, solid, \
+from art import COLOURS, COLOUR_ORDER, apply_mask, mask_rrect, mix, radial, solid, \
     star_pts, scaled, text_image, vgradient, with_shadow
-import ui_art
 
 
 def world_bg(w=768, h=1700):
@@ -101,10 +99,6 @@ def hud_bar(w=1536, h=520):
     plate(180, 196, 880, 318)
     img = with_shadow(img, 10 * s, (0, 10 * s), 0.35)
     return img.resize((w, h), Image.LANCZOS)
-
-
-def card(w, h, title_colour=None):
-    return ui_art.panel(w, h)
 
 
 def challenge_path(w=768, h=1050, points=()):

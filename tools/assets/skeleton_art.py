@@ -1,9 +1,8 @@
 """Pictures used by the skeletons: the mascot's parts, item icons, lights, shards and words."""
-import math
 
 from PIL import Image, ImageDraw, ImageFilter
 
-from art import SS, apply_mask, finish, mix, radial, scaled, solid, star_pts, text_image, with_shadow
+from art import SS, apply_mask, finish, radial, scaled, solid, star_pts, text_image, with_shadow
 
 MASCOT = {"body": (120, 216, 200), "light": (196, 248, 230), "dark": (44, 150, 140), "ink": (50, 40, 70)}
 

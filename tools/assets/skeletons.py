@@ -282,7 +282,6 @@ def star():
 def text():
     s = Skel()
     s.region("beam", sa.beam(260, 700, (255, 250, 210)))
-    from PIL import Image
     import scenes
     band = scenes.plate(1300, 190, (120, 50, 170), 215, 95)
     s.region("band", band)

@@ -146,7 +146,6 @@ def speak(parts, total, seed=0):
 
 def fx_click():
     n = int(SR * 0.09)
-    t = np.arange(n) / SR
     f = np.linspace(1500, 700, n)
     x = np.sin(phase_of(f)) * exp_decay(n, 0.02)
     x += 0.3 * noise(n, 1) * exp_decay(n, 0.004)
@@ -176,7 +175,6 @@ def fx_clear(step):
 def fx_boom():
     dur = 1.0
     n = int(SR * dur)
-    t = np.arange(n) / SR
     body = np.sin(phase_of(np.linspace(140, 35, n))) * exp_decay(n, 0.3)
     crack = lowpass(noise(n, 20), np.linspace(6000, 300, n)) * exp_decay(n, 0.18) * 2.0
     return np.tanh(1.6 * (body + crack))
@@ -243,10 +241,11 @@ def loop_track(bpm, bars, melody, bass, chords, seed, lead="marimba"):
     length = bars * 4 * beat
     total = int(round(SR * length))
     buf = np.zeros(total + SR * 2)
+    lead_bus = np.zeros(total + SR * 2)
     for at, m, d in melody:
         x = marimba(note_freq(m), max(0.4, d * beat + 0.3), 0.55) if lead == "marimba" else \
             square(note_freq(m), d * beat * 0.9, 0.25, 0.12) * env_adsr(int(SR * d * beat * 0.9), 0.005, 0.05, 0.7, 0.05)
-        mix_into(buf, x, at * beat)
+        mix_into(lead_bus, x, at * beat)
     for at, m, d in bass:
         n = int(SR * d * beat)
         tt = np.arange(n) / SR
@@ -263,7 +262,14 @@ def loop_track(bpm, bars, melody, bass, chords, seed, lead="marimba"):
         mix_into(buf, drum_hat(seed + b), b * beat + beat / 2)
     out = buf[:total].copy()
     out[:len(buf) - total] += buf[total:]
-    return out
+    lead_out = lead_bus[:total].copy()
+    lead_out[:len(lead_bus) - total] += lead_bus[total:]
+    # a dotted-eighth echo on the lead; rolling wraps it round, so the loop stays seamless
+    echo = lead_out.copy()
+    step = int(round(SR * beat * 0.75))
+    for k in (1, 2, 3):
+        echo += np.roll(lead_out, step * k) * (0.32 ** k)
+    return out + echo
 
 
 def song_menu():

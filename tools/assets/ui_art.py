@@ -6,7 +6,7 @@ import math
 
 from PIL import Image, ImageDraw, ImageFilter
 
-from art import (COLOURS, GLYPH_OF, SS, UI, apply_mask, canvas, finish, glyph_mask, mask_rrect, mix,
+from art import (COLOURS, GLYPH_OF, SS, UI, apply_mask, finish, glyph_mask, mask_rrect, mix,
                  radial, scaled, shadow_of, solid, star_pts, heart_pts, text_image, vgradient,
                  with_shadow)
 
@@ -29,7 +29,6 @@ def block(colour, look):
     """A glossy candy tile with the colour's glyph; look 1 is round and soft, look 2 a cut gem."""
     c = COLOURS[colour]
     W, H = BLOCK_W * SS, BLOCK_H * SS
-    img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
     bx0, by0, bx1, by1 = 6 * SS, 4 * SS, W - 6 * SS, H - 10 * SS
     bw, bh = bx1 - bx0, by1 - by0
     r = (30 if look == 1 else 20) * SS
@@ -279,7 +278,6 @@ def switch(on, w=220, h=110):
     km = Image.new("L", (kd, kd), 0)
     ImageDraw.Draw(km).ellipse((0, 0, kd - 1, kd - 1), fill=255)
     knob = apply_mask(knob, km)
-    img.alpha_composite(shadow_of(Image.new("RGBA", (W, H)), 1), dest=(0, 0))
     kimg = Image.new("RGBA", (W, H), (0, 0, 0, 0))
     kimg.alpha_composite(knob, dest=(kx, pad + 2 * SS))
     img.alpha_composite(with_shadow(kimg, 3 * SS, (0, 3 * SS), 0.4))
