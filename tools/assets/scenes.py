@@ -36,13 +36,21 @@ def world_bg(w=768, h=1700):
             cd.ellipse((cx + dx * sc - r, cy + dy * sc - r, cx + dx * sc + r, cy + dy * sc + r),
                        fill=(255, 246, 255, 200))
         sky.alpha_composite(cl.filter(ImageFilter.GaussianBlur(2)))
-    # rolling hills at the bottom in three layers
-    for base, amp, col, ph in ((h * 0.80, 40, (176, 120, 220), 0.3), (h * 0.86, 34, (130, 200, 140), 1.7),
-                               (h * 0.92, 26, (96, 176, 110), 2.9)):
+    # rolling hills at the bottom in three layers, lollipops on the middle one
+    def hill_y(x, base, amp, ph):
+        return base - amp * (0.6 * math.sin(x / w * 5.2 + ph) + 0.4 * math.sin(x / w * 11 + ph * 2))
+
+    for layer_no, (base, amp, col, ph) in enumerate(((h * 0.80, 40, (176, 120, 220), 0.3),
+                                                     (h * 0.86, 34, (130, 200, 140), 1.7),
+                                                     (h * 0.92, 26, (96, 176, 110), 2.9))):
+        if layer_no == 1:
+            for x, size, colours in ((w * 0.12, 30, ((255, 120, 170), (255, 230, 240))),
+                                     (w * 0.47, 24, ((120, 190, 255), (235, 245, 255))),
+                                     (w * 0.83, 34, ((255, 190, 80), (255, 246, 220)))):
+                sky.alpha_composite(lollipop(x, hill_y(x, base, amp, ph) + 6, size, colours, w, h))
         pts = [(0, h)]
         for x in range(0, w + 9, 8):
-            y = base - amp * (0.6 * math.sin(x / w * 5.2 + ph) + 0.4 * math.sin(x / w * 11 + ph * 2))
-            pts.append((x, y))
+            pts.append((x, hill_y(x, base, amp, ph)))
         pts.append((w, h))
         layer = Image.new("RGBA", (w, h), (0, 0, 0, 0))
         ImageDraw.Draw(layer).polygon(pts, fill=col + (255,))
@@ -51,6 +59,24 @@ def world_bg(w=768, h=1700):
         sky.alpha_composite(layer)
         sky.alpha_composite(hl)
     return sky.convert("RGB")
+
+
+def lollipop(x, ground, size, colours, w, h):
+    """A candy on a stick standing on a hill: a swirl of two colours."""
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    top = ground - size * 3.2
+    d.rounded_rectangle((x - 3, top, x + 3, ground), 3, fill=(255, 250, 240, 255))
+    cx, cy = x, top
+    d.ellipse((cx - size, cy - size, cx + size, cy + size), fill=colours[0] + (255,))
+    spiral = [(cx + math.cos(t) * size * 0.92 * t / (5 * math.pi), cy + math.sin(t) * size * 0.92 * t / (5 * math.pi))
+              for t in [i * 0.1 for i in range(158)]]
+    d.line(spiral, fill=colours[1] + (255,), width=max(3, size // 5), joint="curve")
+    shine = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    ImageDraw.Draw(shine).ellipse((cx - size * 0.6, cy - size * 0.72, cx - size * 0.2, cy - size * 0.4),
+                                  fill=(255, 255, 255, 150))
+    img.alpha_composite(shine)
+    return img
 
 
 def logo(w=1100, h=380):
