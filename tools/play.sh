@@ -5,9 +5,10 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMORLO_TESTS=OFF -DMORLO_BENCH=OFF >/dev/null
 cmake --build build/release -j"$(nproc)" --target morlo-desktop morlo-headless
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "no display to open the window on. Without one, run the game under a virtual display and" >&2
-  echo "look at a screenshot: xvfb-run -a tools/play.sh --quit-after 5 --screenshot menu.png" >&2
+# A timed screenshot run needs no display: SDL then draws off screen.
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --screenshot "* ]]; then
+  echo "no display to open the window on. Without one the game can still draw off screen and" >&2
+  echo "save what it shows: tools/play.sh --quit-after 5 --screenshot menu.png" >&2
   echo "(or play a script headless: build/release/frontends/headless/morlo-headless SCRIPT)" >&2
   exit 1
 fi

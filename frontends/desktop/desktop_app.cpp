@@ -130,6 +130,13 @@ bool DesktopRun::setUp() {
         return false;
     }
     window_.drawableSize(fbWidth_, fbHeight_);  // winWidth_ stays 0: the first applySize() goes through
+    // With no display SDL falls back to drawing off screen: fine for a timed
+    // run that saves a screenshot, pointless for play.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !o_.quitAfter) {
+        say("no display to show the window on; run under xvfb-run, or give --quit-after S --screenshot FILE");
+        return false;
+    }
     if (o_.verbose) say("drawing with OpenGL ES " + window_.describeContext());
 
     driver::Options so;
