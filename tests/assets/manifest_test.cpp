@@ -81,7 +81,7 @@ eng::Node* resolve(eng::Node* root, const std::string& path) {
 std::set<std::string> kindsFor(const std::string& manifestKind) {
     if (manifestKind == "scroll view") return {"scroll"};
     if (manifestKind == "button") return {"button"};
-    if (manifestKind == "container") return {"panel", "node"};
+    if (manifestKind == "container") return {"panel"};
     if (manifestKind == "sprite") return {"sprite"};
     if (manifestKind == "bitmap-font label") return {"label"};
     if (manifestKind == "text") return {"text"};
