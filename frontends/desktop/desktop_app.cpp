@@ -309,8 +309,8 @@ int DesktopRun::run() {
     }
     if (gSignal && o_.verbose) say("stopped by signal " + std::to_string(int(gSignal)));
     // Every way out keeps what the player earned.
+    // (A store that cannot be written reports that itself.)
     session_->finish();
-    if (!session_->store().lastError().empty() && o_.verbose) say("store: " + session_->store().lastError());
     return status_;
 }
 
