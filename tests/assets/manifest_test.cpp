@@ -409,19 +409,58 @@ TEST_F(AssetsTest, SkeletonsHaveEveryAnimationWithSensibleLengths) {
     }
 }
 
-TEST_F(AssetsTest, SoundsAreMp3Files) {
-    std::vector<std::string> all;
-    for (const auto& s : manifest()["sounds"]["effects"]) all.push_back(s);
-    for (const auto& s : manifest()["sounds"]["music"]) all.push_back(s);
-    for (const auto& name : all) {
-        auto bytes = eng::Assets::get().readBytes(name);
-        ASSERT_TRUE(bytes.ok()) << bytes.error;
-        const auto& b = bytes.value;
-        ASSERT_GT(b.size(), 1000u) << name;
-        bool id3 = b[0] == 'I' && b[1] == 'D' && b[2] == '3';
-        bool sync = b[0] == 0xFF && (b[1] & 0xE0) == 0xE0;
-        EXPECT_TRUE(id3 || sync) << name;
+// Seconds of audio in an MP3 stream, walking its frame headers (layer III,
+// MPEG 1, 2 and 2.5); -1 if the data stops being a chain of frames.
+double mp3Seconds(const std::vector<uint8_t>& b) {
+    size_t i = 0;
+    if (b.size() >= 10 && b[0] == 'I' && b[1] == 'D' && b[2] == '3')
+        i = 10 + ((size_t(b[6]) << 21) | (size_t(b[7]) << 14) | (size_t(b[8]) << 7) | size_t(b[9]));
+    static const int kRates1[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static const int kRates2[] = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    double seconds = 0;
+    int frames = 0;
+    while (i + 4 <= b.size()) {
+        if (b[i] != 0xFF || (b[i + 1] & 0xE0) != 0xE0) break;
+        int version = (b[i + 1] >> 3) & 3;  // 3: MPEG 1, 2: MPEG 2, 0: MPEG 2.5
+        int layer = (b[i + 1] >> 1) & 3;    // 1: layer III
+        int rateIndex = b[i + 2] >> 4, srIndex = (b[i + 2] >> 2) & 3, padding = (b[i + 2] >> 1) & 1;
+        if (version == 1 || layer != 1 || rateIndex == 0 || rateIndex == 15 || srIndex == 3) return -1;
+        static const int kSr[] = {44100, 48000, 32000};
+        int sr = kSr[srIndex] / (version == 3 ? 1 : version == 2 ? 2 : 4);
+        int kbps = version == 3 ? kRates1[rateIndex - 1] : kRates2[rateIndex - 1];
+        int samples = version == 3 ? 1152 : 576;
+        size_t length = size_t(samples / 8 * kbps * 1000 / sr + padding);
+        seconds += double(samples) / sr;
+        i += length;
+        ++frames;
     }
+    if (frames == 0) return -1;
+    if (i == b.size()) return seconds;
+    // What is left may only be an ID3v1 tag; a frame cut short means a broken file.
+    bool tag = i < b.size() && b.size() - i == 128 && b[i] == 'T' && b[i + 1] == 'A' && b[i + 2] == 'G';
+    return tag ? seconds : -1;
+}
+
+TEST_F(AssetsTest, SoundsAreMp3FilesOfFittingLength) {
+    struct Kind {
+        std::vector<std::string> names;
+        double minS, maxS;
+    };
+    std::vector<Kind> kinds = {{{}, 0.05, 3.0}, {{"sound/bg_main_music.mp3", "sound/bg_fight_music.mp3"}, 8, 20},
+                               {{"sound/win.mp3", "sound/lose.mp3"}, 1, 5}};
+    for (const auto& s : manifest()["sounds"]["effects"]) kinds[0].names.push_back(s);
+    std::set<std::string> music;
+    for (const auto& s : manifest()["sounds"]["music"]) music.insert(s);
+    EXPECT_EQ(music, (std::set<std::string>{"sound/bg_main_music.mp3", "sound/bg_fight_music.mp3", "sound/win.mp3",
+                                            "sound/lose.mp3"}));
+    for (const auto& k : kinds)
+        for (const auto& name : k.names) {
+            auto bytes = eng::Assets::get().readBytes(name);
+            ASSERT_TRUE(bytes.ok()) << bytes.error;
+            double s = mp3Seconds(bytes.value);
+            EXPECT_GE(s, k.minS) << name;
+            EXPECT_LE(s, k.maxS) << name;
+        }
 }
 
 }  // namespace
