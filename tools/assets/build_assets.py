@@ -8,6 +8,7 @@ Parts: ui, fonts, particles, skeletons, sounds.
 import argparse
 import json
 import os
+import shutil
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -30,6 +31,17 @@ def write_default_font(root):
         f.write("\n")
 
 
+def clean(root):
+    for entry in os.listdir(root):
+        if entry == "README.md":
+            continue
+        path = os.path.join(root, entry)
+        if os.path.isdir(path):
+            shutil.rmtree(path)
+        else:
+            os.remove(path)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", default=os.path.join(HERE, "..", "..", "assets"))
@@ -37,7 +49,11 @@ def main():
     args = ap.parse_args()
     root = os.path.abspath(args.out)
     os.makedirs(root, exist_ok=True)
-    for part in args.only.split(","):
+    parts = args.only.split(",")
+    if set(parts) == set(PARTS):
+        # a full build starts clean, so files whose names were dropped do not linger
+        clean(root)
+    for part in parts:
         if part not in PARTS:
             sys.exit(f"unknown part '{part}' (known: {', '.join(PARTS)})")
         print(f"building {part} ...", flush=True)
