@@ -8,6 +8,7 @@
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/random.h"
+#include "persist/stored_keys.h"
 #include "play/Game.h"
 #include "play/kit.h"
 
@@ -63,7 +64,7 @@ void Game::showNoMovesPrompt() {
     kit::playTimeline(prompt.get(), "show");
     for (int i = 1; i <= 3; ++i) {
         const std::string n = std::to_string(i);
-        kit::setText(kit::find(prompt.get(), "Panel_1/num_item_" + n), std::to_string(kit::readInt("item" + n + "_num", 0)));
+        kit::setText(kit::find(prompt.get(), "Panel_1/num_item_" + n), std::to_string(kit::readInt(keys::kItemStock[i - 1], 0)));
     }
     kit::playEffect("sound/ui_close.mp3");
 }

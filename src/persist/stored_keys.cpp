@@ -14,6 +14,13 @@ double wallClockMillis(int64_t nowMicros) {
 
 bool isFirstRun(const eng::KeyValueStore& store) { return store.getBool(kFirst, true); }
 
+bool raiseHighScore(eng::KeyValueStore& store, int score) {
+    if (store.getInt(kHighScore, 0) >= score) return false;
+    store.setInt(kHighScore, score);
+    store.flush();
+    return true;
+}
+
 void writeFirstRunValues(eng::KeyValueStore& s, double nowMillis) {
     s.setBool(kFirst, false);
     s.setInt(kHighScore, 0);

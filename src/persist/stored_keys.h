@@ -52,4 +52,8 @@ void writeFirstRunValues(eng::KeyValueStore& store, double nowMillis);
 // True the first time the game starts on this store ("first" absent or true).
 bool isFirstRun(const eng::KeyValueStore& store);
 
+// Stores `score` as the high score and flushes when it beats the stored one
+// (absent reads 0); true when it did.
+bool raiseHighScore(eng::KeyValueStore& store, int score);
+
 }  // namespace keys

@@ -7,6 +7,7 @@
 #include "engine/director.h"
 #include "engine/random.h"
 #include "engine/scroll_view.h"
+#include "persist/stored_keys.h"
 #include "play/kit.h"
 
 namespace {
@@ -47,11 +48,11 @@ bool Game::init() {
     kit::playTimeline(hud.get(), "show");
     hud->setPosition(0, H - hud->contentSize().height);
 
-    doubleTap = kit::readBool("double_on", true);
+    doubleTap = kit::readBool(keys::kDoubleOn, true);
     confirmPending = 0;
     score = 0;
 
-    kit::setText(hudNode("num_gold"), std::to_string(kit::readInt("gold_num", 0)));
+    kit::setText(hudNode("num_gold"), std::to_string(kit::readInt(keys::kGold, 0)));
     kit::onTouch(hudNode("btn_settings"), [this](eng::Node* s, eng::TouchPhase k) { settings(s, k); });
     // The item buttons stay unwired until items exist.
 
@@ -66,7 +67,7 @@ bool Game::init() {
     }
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i + 1);
-        auto label = kit::bitmapLabel(std::to_string(kit::readInt("item" + n + "_num", 0)), "text/MyFont.fnt");
+        auto label = kit::bitmapLabel(std::to_string(kit::readInt(keys::kItemStock[i], 0)), "text/MyFont.fnt");
         label->setPosition(kLabelX[i], H - 270);
         label->setScale(0.6f);
         addChild(label, 1, "item" + n + "Num");

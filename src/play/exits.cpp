@@ -2,6 +2,7 @@
 #include "app/start.h"
 #include "board/cube.h"
 #include "engine/director.h"
+#include "persist/stored_keys.h"
 #include "play/Game.h"
 #include "play/kit.h"
 
@@ -13,10 +14,7 @@ void Game::back(bool saveLevel) {
     // The layer goes away below while this call is still running on it.
     eng::RefPtr<Game> keep(this);
 
-    if (kit::readInt("high_score", 0) < score) {
-        kit::writeInt("high_score", score);
-        kit::flush();
-    }
+    keys::raiseHighScore(kit::store(), score);
     eng::Director::get().events().removeAllGameListeners();
 
     // Leaving to the challenge select is not built yet: every run leaves to the menu.

@@ -6,6 +6,7 @@
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/random.h"
+#include "persist/stored_keys.h"
 #include "platform/analytics.h"
 #include "play/Game.h"
 #include "play/kit.h"
@@ -67,7 +68,7 @@ void Game::addTarget(bool challenge) {
     } else {
         addMatrix();
     }
-    kit::writeBool("issave", false);
+    kit::writeBool(keys::kSaved, false);
 }
 
 void Game::isLevelup() {
@@ -179,10 +180,7 @@ void Game::levelEnd() {
         }));
     } else {
         runAction(act::sequence({act::delay(t + 1.5), act::call([this] { lose(); })}));
-        if (kit::readInt("high_score", 0) < score) {
-            kit::writeInt("high_score", score);
-            kit::flush();
-        }
+        keys::raiseHighScore(kit::store(), score);
     }
 }
 

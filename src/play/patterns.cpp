@@ -8,6 +8,7 @@
 #include "engine/director.h"
 #include "engine/random.h"
 #include "engine/scroll_view.h"
+#include "persist/stored_keys.h"
 #include "play/Game.h"
 #include "play/kit.h"
 
@@ -53,9 +54,9 @@ void Game::boom_bonus(int centreTag, eng::Vec2 position, int n, int colour) {
 }
 
 void Game::bonusTime(eng::Vec2 position) {
-    if (!kit::readBool("is_patterns_guided", false)) {
+    if (!kit::readBool(keys::kPatternsGuided, false)) {
         guide(6, position);
-        kit::writeBool("is_patterns_guided", true);
+        kit::writeBool(keys::kPatternsGuided, true);
         kit::flush();
     }
     for (int p : patterns)
@@ -71,11 +72,11 @@ void Game::bonusTime(eng::Vec2 position) {
 
     if (tripleScore) {
         if (auto* c = dynamic_cast<countdown*>(scrollChild(scrollArea(), "count_bonus"))) c->setSec(c->getsec() + 10);
-    } else if (kit::readBool("is_tribble_guided", false)) {
+    } else if (kit::readBool(keys::kTribbleGuided, false)) {
         tribble();
     } else {
         guide(7, position);
-        kit::writeBool("is_tribble_guided", true);
+        kit::writeBool(keys::kTribbleGuided, true);
         kit::flush();
     }
 }

@@ -51,6 +51,17 @@ TEST(StoredKeys, FirstRunValuesAndNoFlush) {
     EXPECT_TRUE(s.flushedValues().empty()) << "the first-run values are not flushed";
 }
 
+TEST(StoredKeys, HighScoreRisesOnlyWhenBeatenAndIsFlushed) {
+    eng::KeyValueStore s(freshStorePath("high_score_test.json"));
+    EXPECT_FALSE(keys::raiseHighScore(s, 0)) << "an absent high score reads 0";
+    EXPECT_EQ(s.values().count("high_score"), 0u);
+    EXPECT_TRUE(keys::raiseHighScore(s, 740));
+    EXPECT_EQ(std::get<int64_t>(s.flushedValues().at("high_score")), 740);
+    EXPECT_FALSE(keys::raiseHighScore(s, 740));
+    EXPECT_FALSE(keys::raiseHighScore(s, 300));
+    EXPECT_EQ(s.getInt("high_score", 0), 740);
+}
+
 TEST(SavedCell, EncodingRoundTripsAndDamagedValuesGiveEmptyCells) {
     struct Case {
         int value;
