@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* kRootName = "settingsLayer";
 
-eng::KeyValueStore& store() { return *eng::Director::get().store(); }
+using keys::store;
 
 const settings::Switch kMusic{"btn_music", "btn_music_on", keys::kMusicOn, true, "UI/btn_music_off.png",
                               "UI/btn_music_on.png", settings::Switch::Volume::Music};

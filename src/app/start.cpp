@@ -41,7 +41,7 @@ constexpr SkeletonEntry kSkeletons[] = {
 
 void playEffect(const char* file) { eng::Audio::get().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
-eng::KeyValueStore& store() { return *eng::Director::get().store(); }
+using keys::store;
 
 // Replaces what track 0 plays with `first`, then queues the rest.
 void playMascot(eng::SkeletonAnimation* m, std::initializer_list<std::pair<const char*, bool>> anims) {

@@ -2,21 +2,16 @@
 // HUD's leave button, rebuilt by the continue button.
 #include "board/cells.h"
 #include "board/cube.h"
-#include "engine/director.h"
 #include "engine/log.h"
 #include "engine/store.h"
 #include "persist/saved_cell.h"
 #include "persist/stored_keys.h"
 #include "play/Game.h"
 
-namespace {
-eng::KeyValueStore& store() { return *eng::Director::get().store(); }
-}  // namespace
-
 void Game::setSave(bool resumeSaved) { resume = resumeSaved; }
 
 void Game::save() {
-    eng::KeyValueStore& s = store();
+    eng::KeyValueStore& s = keys::store();
     // The cells come from the blocks on the board at the cells they settle
     // in. Looking children up by tag would also save the blocks of a group
     // still fading out (already scored), so leaving in the middle of a clear
@@ -40,7 +35,7 @@ void Game::save() {
 }
 
 void Game::readSave() {
-    const eng::KeyValueStore& s = store();
+    const eng::KeyValueStore& s = keys::store();
     score = s.getInt(keys::kScore, 0);
     level = s.getInt(keys::kLevel, 1);
     target = s.getInt(keys::kTarget, 900);
@@ -51,11 +46,11 @@ void Game::readSave() {
 }
 
 void Game::addSave() {
-    const eng::KeyValueStore& s = store();
+    const eng::KeyValueStore& s = keys::store();
     for (int c = 1; c <= board::kColumns; ++c) {
         for (int r = 1; r <= board::kRows; ++r) {
             const int tag = board::tagOf(c, r);
-            const int value = s.getInt(std::to_string(tag), 0);
+            const int value = s.getInt(keys::cellKey(tag - 1000), 0);
             if (value == keys::kEmptyCell) continue;
             auto cell = saved::decodeCell(value);
             if (!cell) {

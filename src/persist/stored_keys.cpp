@@ -1,8 +1,21 @@
 #include "persist/stored_keys.h"
 
+#include "engine/director.h"
+#include "engine/log.h"
 #include "engine/store.h"
 
 namespace keys {
+
+eng::KeyValueStore& store() {
+    if (auto* s = eng::Director::get().store()) return *s;
+    static eng::KeyValueStore memoryOnly("");
+    static bool reported = false;
+    if (!reported) {
+        eng::log::warning("no key-value store is open; values are kept in memory only");
+        reported = true;
+    }
+    return memoryOnly;
+}
 
 std::string cellKey(int cell) { return std::to_string(1000 + cell); }
 

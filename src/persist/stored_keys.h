@@ -33,6 +33,10 @@ inline constexpr const char* kReviveTime = "revive_time";
 inline constexpr const char* kItemUses[3] = {"shop_item1_item", "shop_item2_item", "shop_item3_item"};
 inline constexpr const char* kPatterns[5] = {"rune_0", "rune_1", "rune_2", "rune_3", "rune_4"};
 
+// The store every key lives in: the director's, or, when none is open, one
+// kept in memory only (reported once) so the game still runs.
+eng::KeyValueStore& store();
+
 inline constexpr int kFirstCell = 1;
 inline constexpr int kLastCell = 100;
 // The value of a cell with no block.

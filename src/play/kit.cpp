@@ -4,7 +4,6 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/layout_loader.h"
-#include "engine/log.h"
 #include "engine/random.h"
 #include "engine/sprite.h"
 #include "engine/sprite_frame_cache.h"
@@ -14,6 +13,7 @@
 #include "engine/texture_cache.h"
 #include "engine/timeline.h"
 #include "engine/widget.h"
+#include "persist/stored_keys.h"
 
 namespace kit {
 
@@ -70,17 +70,7 @@ void addAtlas(std::string_view atlas) { eng::SpriteFrameCache::get().addAtlas(at
 void dropUnusedTextures() { eng::TextureCache::get().removeUnused(); }
 void emptyFrameCache() { eng::SpriteFrameCache::get().removeAll(); }
 
-eng::KeyValueStore& store() {
-    if (auto* s = eng::Director::get().store()) return *s;
-    // Without a store the run still plays; nothing it writes outlives the process.
-    static eng::KeyValueStore memoryOnly("");
-    static bool reported = false;
-    if (!reported) {
-        eng::log::warning("no key-value store is open; values are kept in memory only");
-        reported = true;
-    }
-    return memoryOnly;
-}
+eng::KeyValueStore& store() { return keys::store(); }
 
 int readInt(const std::string& key, int def) { return store().getInt(key, def); }
 bool readBool(const std::string& key, bool def) { return store().getBool(key, def); }
