@@ -129,7 +129,11 @@ bool Interpreter::runLine(std::string_view line, std::ostream& out, std::string&
             error = "clock: expected +MS (milliseconds forward), got " + quoted(w[1]);
             return false;
         }
-        session_.advanceWallClock(ms);
+        if (!session_.advanceWallClock(ms)) {
+            error = "clock: the wall clock cannot pass " + std::to_string(Session::kLatestWallClockMs) +
+                    " ms since 1970, got " + quoted(w[1]);
+            return false;
+        }
         return true;
     }
     if (cmd == "dump") {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "app/morlo_app.h"
 #include "app/start.h"
@@ -90,6 +91,10 @@ bool Session::launch(std::string& error) {
     }
     if (options_.assetsDir.empty()) {
         error = "no assets folder given";
+        return false;
+    }
+    if (options_.clockMs && (*options_.clockMs < 0 || *options_.clockMs > kLatestWallClockMs)) {
+        error = "start clock must be from 0 to " + std::to_string(kLatestWallClockMs) + " ms since 1970";
         return false;
     }
     std::string storePath = options_.storePath;
@@ -206,7 +211,11 @@ void Session::foreground() {
     eng::Director::get().enterForeground();
 }
 
-void Session::advanceWallClock(int64_t ms) { clock_->advanceMicros(ms * 1000); }
+bool Session::advanceWallClock(int64_t ms) {
+    if (ms < 0 || ms > kLatestWallClockMs - wallClockMs()) return false;
+    clock_->advanceMicros(ms * 1000);
+    return true;
+}
 
 int64_t Session::wallClockMs() const { return clock_->nowMicros() / 1000; }
 

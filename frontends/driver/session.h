@@ -6,7 +6,6 @@
 // from its user: a script, a test or a desktop window.
 #include <cstdint>
 #include <functional>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +52,9 @@ std::string executablePath();
 class Session {
 public:
     static constexpr double kFrame = 1.0 / 60.0;
+    // The wall clock stays at or below this (about the year 33658), so its
+    // microseconds never overflow.
+    static constexpr int64_t kLatestWallClockMs = 1'000'000'000'000'000;
 
     explicit Session(Options options);
     ~Session();
@@ -60,7 +62,7 @@ public:
     Session& operator=(const Session&) = delete;
 
     // Opens the store and launches the game. False with `error` set when the
-    // store or the assets cannot be used.
+    // store, the assets or the start clock cannot be used.
     bool launch(std::string& error);
 
     // Runs whole frames of 1/60 s; the wall clock moves with them. In the
@@ -80,7 +82,9 @@ public:
     void background();
     void foreground();
     bool inBackground() const { return background_; }
-    void advanceWallClock(int64_t ms);
+    // Moves the wall clock forward; false (and nothing moves) when that would
+    // pass kLatestWallClockMs or ms is negative.
+    bool advanceWallClock(int64_t ms);
 
     // The state as one JSON object (see the driver's documentation).
     nlohmann::json dump() const;

@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
                 return fail("--screen needs WxH in pixels, e.g. 1080x1920");
         } else if (a == "--clock-ms") {
             int64_t t = 0;
-            if (!value(v) || !parseNumber(v, t) || t < 0) return fail("--clock-ms needs milliseconds since 1970");
+            if (!value(v) || !parseNumber(v, t) || t < 0 || t > driver::Session::kLatestWallClockMs)
+                return fail("--clock-ms needs milliseconds since 1970, at most " +
+                            std::to_string(driver::Session::kLatestWallClockMs));
             opt.clockMs = t;
         } else if (a == "--assets") {
             if (!value(v)) return fail("--assets needs a folder");

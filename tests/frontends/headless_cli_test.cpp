@@ -105,6 +105,7 @@ TEST_F(HeadlessCli, ScriptErrorsExitTwoWithTheLineAndReason) {
 
 TEST_F(HeadlessCli, BadOptionsExitOneWithUsage) {
     const char* cases[] = {"--seed", "--seed -4", "--screen 1080", "--screen 0x100", "--clock-ms soon",
+                           "--clock-ms 9223372036854775807",
                            "--frobnicate", "--assets /nonexistent/assets -", "a.txt b.txt", "missing.txt"};
     for (const char* args : cases) {
         auto r = run(args, "");

@@ -23,6 +23,7 @@ TEST_F(GameSession, BadLinesAreRejectedWithAReasonNamingTheCommand) {
         {"move 1 2 3", "move: expected X Y"},
         {"clock 500", "clock: expected +MS"},
         {"clock +5s", "clock: expected +MS"},
+        {"clock +9223372036854775807", "clock: the wall clock cannot pass"},
         {"key sideways", "key: unknown key code 'sideways'"},
         {"dump now", "dump: expected no arguments"},
         {"background 1", "background: expected no arguments"},
@@ -38,6 +39,15 @@ TEST_F(GameSession, BadLinesAreRejectedWithAReasonNamingTheCommand) {
         EXPECT_EQ(error.rfind(reason, 0), 0u) << line << " -> " << error;
         EXPECT_TRUE(out.str().empty()) << line;
     }
+}
+
+TEST_F(GameSession, LaunchRefusesAStartClockPastTheLatest) {
+    auto o = options();
+    o.clockMs = driver::Session::kLatestWallClockMs + 1;
+    driver::Session late(o);
+    std::string error;
+    EXPECT_FALSE(late.launch(error));
+    EXPECT_EQ(error.rfind("start clock must be", 0), 0u) << error;
 }
 
 TEST_F(GameSession, ScriptStopsAtTheFirstBadLineWithItsNumber) {
