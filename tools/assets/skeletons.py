@@ -108,7 +108,7 @@ def boom():
     s.region("rays", sa.rays(320))
     for c in COLOUR_ORDER:
         for i in range(3):
-            s.region(f"shard_{c}_{i}", sa.shard(COLOURS[c], 64 + i * 10, i))
+            s.region(f"shard_{c}_{i}", sa.shard(COLOURS[c], 100 + i * 14, i))
     words = {"zi_diao": "碉堡了!", "zi_ku": "酷!", "zi_niubi": "超牛!", "zi_zan": "赞!"}
     palettes = {"zi_diao": ((255, 250, 170), (255, 150, 30), (170, 40, 90)),
                 "zi_ku": ((200, 240, 255), (60, 150, 255), (30, 50, 150)),
@@ -124,7 +124,7 @@ def boom():
     s.slot("rays", "fx", {"rays": ("rays", 0, 0)}, None, blend="additive")
     s.slot("flash", "fx", {"flash": ("flash", 0, 0)}, None, blend="additive")
     s.slot("ring", "fx", {"ring": ("ring", 0, 0)}, None, blend="additive")
-    n_shards = 8
+    n_shards = 10
     import math
     for i in range(n_shards):
         s.bone(f"shard{i}")

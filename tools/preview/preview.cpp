@@ -304,11 +304,18 @@ void gameScreen(const std::string& dialog) {
             }
         }
         if (dialog == "effects") {
-            const char* booms[] = {"fangkuai_baoza_hong", "guang_baoza_lan", "zi_zan"};
+            // a mid-sized group's explosion as the game scales it (0.45), at a few moments
+            const float moments[] = {0.1f, 0.25f, 0.45f};
             for (int i = 0; i < 3; ++i) {
-                auto e = skel("animation/boom", booms[i], false, 0.25f);
-                e->setPosition(300 + 450 * i, 700);
-                game->addChild(e, 3);
+                for (const char* name : {"guang_baoza_lan", "fangkuai_baoza_lan"}) {
+                    auto e = skel("animation/boom", name, false, moments[i]);
+                    e->setScale(0.45f);
+                    e->setPosition(300 + 450 * float(i), 700);
+                    game->addChild(e, 3);
+                }
+                auto w = skel("animation/boom", "zi_niubi", false, moments[i] + 0.2f);
+                w->setPosition(300 + 450 * float(i), 900);
+                game->addChild(w, 3);
             }
             auto f = skel("animation/frog", "lv", false, 0.3f);
             f->setPosition(300, 300);
@@ -328,7 +335,7 @@ void gameScreen(const std::string& dialog) {
             }
         }
     }
-    settle(1.0);
+    if (dialog != "effects") settle(1.0);
     std::string tag = dialog.empty() ? "plain" : fs::path(dialog).stem().string();
     save(scene.get(), "screen_game_" + tag, kW, kV);
 }
