@@ -14,8 +14,9 @@ constexpr double kPeriod = 0.5;
 StatsOverlay::StatsOverlay() : label_(eng::TextLabel::create("", "", kFontSize)) {}
 
 void StatsOverlay::frameDrawn(double now, int drawCalls) {
+    // The rate counts frame intervals: the first frame only starts the clock.
     if (periodStart_ < 0) periodStart_ = now;
-    ++framesInPeriod_;
+    else ++framesInPeriod_;
     double span = now - periodStart_;
     if (span >= kPeriod) {
         fps_ = framesInPeriod_ / span;
