@@ -1,6 +1,6 @@
 #pragma once
-// Bitmap fonts in the AngelCode text format (.fnt): glyph rectangles on one or
-// more page images. Parsed once per file and shared by every label using it.
+// Bitmap fonts in the widespread plain-text .fnt format: glyph rectangles on
+// one or more page images. Parsed once per file and shared by every label using it.
 #include <cstdint>
 #include <map>
 #include <string>
