@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstddef>
 #include <vector>
@@ -176,12 +177,23 @@ void GlRenderer::draw(const eng::RenderList& list, int fbWidth, int fbHeight, fl
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
 
-    vertices_.clear();
-    vertices_.reserve(list.quads.size() * 4);
+    // Fully transparent quads cost fill and show nothing; a texture whose
+    // pixels do not cover its size would be read past their end.
+    drawn_.clear();
     for (const eng::Quad& q : list.quads) {
+        if (q.color.a == 0) continue;
+        if (const eng::Texture* t = q.texture) {
+            const size_t need = static_cast<size_t>(std::max(0, t->width())) * std::max(0, t->height()) * 4;
+            if (need == 0 || t->pixels().size() < need) continue;
+        }
+        drawn_.push_back(&q);
+    }
+    vertices_.clear();
+    vertices_.reserve(drawn_.size() * 4);
+    for (const eng::Quad* q : drawn_) {
         for (int i = 0; i < 4; ++i)
-            vertices_.push_back({q.corner[i].x, q.corner[i].y, q.uv[i].x, q.uv[i].y, q.color.r, q.color.g,
-                                 q.color.b, q.color.a});
+            vertices_.push_back({q->corner[i].x, q->corner[i].y, q->uv[i].x, q->uv[i].y, q->color.r, q->color.g,
+                                 q->color.b, q->color.a});
     }
     // One index pattern per run; runs never exceed 16-bit vertex offsets.
     constexpr size_t kMaxQuadsPerRun = 16384;
@@ -212,8 +224,8 @@ void GlRenderer::draw(const eng::RenderList& list, int fbWidth, int fbHeight, fl
     size_t runStart = 0;
     unsigned runTex = 0;
     eng::BlendMode runBlend = eng::BlendMode::Normal;
-    for (size_t i = 0; i < list.quads.size(); ++i) {
-        const eng::Quad& q = list.quads[i];
+    for (size_t i = 0; i < drawn_.size(); ++i) {
+        const eng::Quad& q = *drawn_[i];
         unsigned tex = textureFor(q.texture);
         if (i == runStart) {
             runTex = tex;
@@ -225,7 +237,7 @@ void GlRenderer::draw(const eng::RenderList& list, int fbWidth, int fbHeight, fl
             runBlend = q.blend;
         }
     }
-    flush(runTex, runBlend, runStart, list.quads.size() - runStart);
+    flush(runTex, runBlend, runStart, drawn_.size() - runStart);
     evictUnused();
 }
 

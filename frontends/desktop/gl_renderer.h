@@ -45,6 +45,7 @@ private:
 
     unsigned program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     int locPos_ = -1, locUv_ = -1, locColor_ = -1, locProj_ = -1, locTex_ = -1;
+    std::vector<const eng::Quad*> drawn_;  // this frame's quads that show
     std::vector<Vertex> vertices_;
     size_t indexCapacityQuads_ = 0;
     std::unordered_map<uint64_t, CachedTexture> textures_;
