@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "app/start.h"
 #include "board/cube.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/random.h"
 #include "engine/scroll_view.h"
+#include "engine/skeleton_animation.h"
 #include "persist/stored_keys.h"
 #include "play/kit.h"
 
@@ -136,17 +138,13 @@ eng::Node* Game::hudNode(const char* name) const {
     return hud ? kit::find(hud, std::string("Panel_1/") + name) : nullptr;
 }
 
-eng::Node* Game::backdrop() const { return parent() ? parent()->getChildByTag(299) : nullptr; }
+start* Game::root() const { return dynamic_cast<start*>(parent()); }
 
-eng::Node* Game::scrollArea() const {
-    auto* b = backdrop();
-    return b ? b->getChildByName("ScrollView") : nullptr;
-}
+eng::Node* Game::backdrop() const { return root() ? root()->backdrop() : nullptr; }
 
-eng::Node* Game::mascot() const {
-    auto* s = dynamic_cast<eng::ScrollView*>(scrollArea());
-    return s ? s->getChildByTag(418) : nullptr;
-}
+eng::ScrollView* Game::scrollArea() const { return root() ? root()->scrollArea() : nullptr; }
+
+eng::SkeletonAnimation* Game::mascot() const { return root() ? root()->mascot() : nullptr; }
 
 void Game::playMascot(const char* once, const char* loop) {
     auto* m = mascot();

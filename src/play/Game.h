@@ -12,6 +12,11 @@
 #include "engine/ref_list.h"
 
 class cube;
+class start;
+namespace eng {
+class ScrollView;
+class SkeletonAnimation;
+}  // namespace eng
 
 class Game : public eng::Layer {
 public:
@@ -114,10 +119,12 @@ protected:
 private:
     // HUD child under "Panel_1" of the layout tagged 201.
     eng::Node* hudNode(const char* name) const;
-    // The persistent nodes under the root scene (backdrop 299, its "ScrollView", mascot 418).
+    // The root scene's process-long nodes, found through the `start` this
+    // layer is on (null while it is on none).
+    start* root() const;
     eng::Node* backdrop() const;
-    eng::Node* scrollArea() const;
-    eng::Node* mascot() const;
+    eng::ScrollView* scrollArea() const;
+    eng::SkeletonAnimation* mascot() const;
     void playMascot(const char* once, const char* loop);
     void setHudTouch(bool on);
     void showNoMovesPrompt();

@@ -20,11 +20,6 @@ constexpr int kLitPatternTag = 401;
 
 std::string litFrame(int colour) { return std::string("cube/cube") + std::to_string(colour + 1) + "_on.png"; }
 
-eng::Node* scrollChild(eng::Node* scroll, std::string_view name) {
-    auto* s = dynamic_cast<eng::ScrollView*>(scroll);
-    return s ? s->getChildByName(name) : nullptr;
-}
-
 }  // namespace
 
 void Game::boom_bonus(int centreTag, eng::Vec2 position, int n, int colour) {
@@ -71,7 +66,8 @@ void Game::bonusTime(eng::Vec2 position) {
         runAction(act::sequence({act::delay(1.5), act::call([] { kit::playEffect("sound/voice_tribble.mp3"); })}));
 
     if (tripleScore) {
-        if (auto* c = dynamic_cast<countdown*>(scrollChild(scrollArea(), "count_bonus"))) c->setSec(c->getsec() + 10);
+        auto* scroll = scrollArea();
+        if (auto* c = scroll ? scroll->getChildByName<countdown>("count_bonus") : nullptr) c->setSec(c->getsec() + 10);
     } else if (kit::readBool(keys::kTribbleGuided, false)) {
         tribble();
     } else {
@@ -82,8 +78,8 @@ void Game::bonusTime(eng::Vec2 position) {
 }
 
 void Game::tribble() {
-    auto* scroll = dynamic_cast<eng::ScrollView*>(scrollArea());
-    eng::Node* light = scrollChild(scroll, "bonus_light");
+    eng::ScrollView* scroll = scrollArea();
+    eng::Node* light = scroll ? scroll->getChildByName("bonus_light") : nullptr;
     if (light) {
         light->setOpacity(255);
         kit::setAnimation(light, 0, "quanpin_ruchang", false);
@@ -117,8 +113,7 @@ void Game::tribble() {
 }
 
 void Game::removeBonus() {
-    auto* scroll = dynamic_cast<eng::ScrollView*>(scrollArea());
-    if (scroll) {
+    if (eng::ScrollView* scroll = scrollArea()) {
         if (auto* c = scroll->getChildByName("count_bonus")) c->removeFromParent();
         if (auto* light = scroll->getChildByName("bonus_light")) {
             kit::setAnimation(light, 0, "quanpin_tuichang", false);
