@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "../gfx/json_util.h"
 #include "engine/assets.h"
 
 namespace eng::fx {
@@ -10,12 +11,12 @@ namespace {
 
 constexpr double kMaxMagnitude = 1e7;
 
-int lineOfWord(std::string_view text, std::string_view word) {
-    if (word.empty()) return 0;
-    std::string q = inQuotes(word);
-    auto p = text.find(q);
-    return p == std::string_view::npos ? 0 : lineOfOffset(text, p);
+// A finite number small enough that float keeps it meaningful.
+bool isBoundedNumber(const nlohmann::json& v) {
+    return v.is_number() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= kMaxMagnitude;
 }
+
+float asFloat(const nlohmann::json& v) { return static_cast<float>(v.get<double>()); }
 
 }  // namespace
 
@@ -27,48 +28,24 @@ std::string inQuotes(std::string_view s) {
 }
 
 nlohmann::json JsonReader::document(std::string_view format) {
-    nlohmann::json doc = nlohmann::json::parse(text_.begin(), text_.end(), nullptr, false);
-    if (doc.is_discarded()) {
-        // Parse again with exceptions only to learn where it broke.
-        try {
-            nlohmann::json probe = nlohmann::json::parse(text_.begin(), text_.end());
-            (void)probe;
-            error_ = Assets::get().fail(name_, "invalid JSON");
-        } catch (const nlohmann::json::parse_error& e) {
-            std::string what = e.what();
-            if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
-            error_ = Assets::get().fail(name_, "invalid JSON: " + what,
-                                        lineOfOffset(text_, e.byte == 0 ? 0 : e.byte - 1));
-        } catch (const std::exception& e) {
-            error_ = Assets::get().fail(name_, std::string("invalid JSON: ") + e.what());
-        }
-        return nullptr;
-    }
-    if (!doc.is_object()) {
-        fail("top level must be a JSON object");
-        return nullptr;
-    }
-    auto it = doc.find("format");
-    if (it == doc.end() || !it->is_string() || it->get<std::string>() != format) {
-        fail("\"format\" must be " + inQuotes(format), "format");
-        return nullptr;
-    }
+    nlohmann::json doc = gfx::parseJsonText(text_, name_, error_);
+    if (failed() || !gfx::checkFormat(doc, format, text_, name_, error_)) return nullptr;
     return doc;
 }
 
 void JsonReader::fail(const std::string& reason, std::string_view near) {
     if (failed()) return;
-    error_ = Assets::get().fail(name_, reason, lineOfWord(text_, near));
+    error_ = Assets::get().fail(name_, reason, near.empty() ? 0 : gfx::lineOfKey(text_, near));
 }
 
 bool JsonReader::number(const nlohmann::json& obj, const char* key, float& out, const std::string& where) {
     auto it = obj.find(key);
     if (it == obj.end()) return true;
-    if (!it->is_number() || !std::isfinite(it->get<double>()) || std::fabs(it->get<double>()) > kMaxMagnitude) {
+    if (!isBoundedNumber(*it)) {
         fail(where + ": " + inQuotes(key) + " must be a number (magnitude up to 1e7)", key);
         return false;
     }
-    out = static_cast<float>(it->get<double>());
+    out = asFloat(*it);
     return true;
 }
 
@@ -110,16 +87,13 @@ bool JsonReader::color(const nlohmann::json& value, Color4& out, const std::stri
 bool JsonReader::range(const nlohmann::json& obj, const char* key, float& lo, float& hi, const std::string& where) {
     auto it = obj.find(key);
     if (it == obj.end()) return true;
-    auto isNum = [](const nlohmann::json& v) {
-        return v.is_number() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= kMaxMagnitude;
-    };
-    if (isNum(*it)) {
-        lo = hi = static_cast<float>(it->get<double>());
+    if (isBoundedNumber(*it)) {
+        lo = hi = asFloat(*it);
         return true;
     }
-    if (it->is_array() && it->size() == 2 && isNum((*it)[0]) && isNum((*it)[1])) {
-        lo = static_cast<float>((*it)[0].get<double>());
-        hi = static_cast<float>((*it)[1].get<double>());
+    if (it->is_array() && it->size() == 2 && isBoundedNumber((*it)[0]) && isBoundedNumber((*it)[1])) {
+        lo = asFloat((*it)[0]);
+        hi = asFloat((*it)[1]);
         return true;
     }
     fail(where + ": " + inQuotes(key) + " must be a number or [min, max]", key);
@@ -127,22 +101,11 @@ bool JsonReader::range(const nlohmann::json& obj, const char* key, float& lo, fl
 }
 
 bool JsonReader::pair(const nlohmann::json& obj, const char* key, Vec2& out, const std::string& where) {
-    float x = out.x, y = out.y;
     auto it = obj.find(key);
     if (it == obj.end()) return true;
-    if (it->is_array() && it->size() == 2) {
-        bool ok = true;
-        for (int i = 0; i < 2; ++i) {
-            const auto& v = (*it)[i];
-            if (!v.is_number() || !std::isfinite(v.get<double>()) || std::fabs(v.get<double>()) > kMaxMagnitude)
-                ok = false;
-        }
-        if (ok) {
-            x = static_cast<float>((*it)[0].get<double>());
-            y = static_cast<float>((*it)[1].get<double>());
-            out = {x, y};
-            return true;
-        }
+    if (it->is_array() && it->size() == 2 && isBoundedNumber((*it)[0]) && isBoundedNumber((*it)[1])) {
+        out = {asFloat((*it)[0]), asFloat((*it)[1])};
+        return true;
     }
     fail(where + ": " + inQuotes(key) + " must be [x, y]", key);
     return false;

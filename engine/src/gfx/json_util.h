@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers shared by the JSON asset parsers of this module.
+// Small helpers shared by the engine's JSON asset parsers (gfx and fx).
 #include <string>
 #include <string_view>
 
