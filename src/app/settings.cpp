@@ -8,6 +8,7 @@
 #include "engine/store.h"
 #include "engine/timeline.h"
 #include "persist/stored_keys.h"
+#include "play/kit.h"
 
 struct settings::Switch {
     const char* button;    // under "Panel_1"
@@ -48,7 +49,7 @@ bool settings::init() {
     if (!root) return true;
     root->setPosition(0, (visible.height - 2800) / 2);
     addChild(root, 4, kRootName);
-    eng::Audio::get().playEffect("sound/show_window.mp3", false, 1.0f, 0.0f, 1.0f);
+    kit::playEffect("sound/show_window.mp3");
     eng::playTimeline(root.get(), "show", false);
 
     if (auto* b = root->getChildByName<eng::Button>("btn_exit_settings"))

@@ -17,6 +17,7 @@
 #include "persist/stored_keys.h"
 #include "platform/host_bridge.h"
 #include "play/Game.h"
+#include "play/kit.h"
 
 namespace {
 
@@ -38,8 +39,6 @@ constexpr SkeletonEntry kSkeletons[] = {
     {"select_light", &SharedSkeletons::select_light}, {"star", &SharedSkeletons::star},
     {"text", &SharedSkeletons::text},         {"pass", &SharedSkeletons::pass},
 };
-
-void playEffect(const char* file) { eng::Audio::get().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 using keys::store;
 
@@ -162,7 +161,7 @@ void start::createStartMenu() {
     keyListener->onReleased = [this](eng::KeyCode code) { keyBackClicked(code); };
     eng::Director::get().events().addKeyListener(keyListener, this);
 
-    eng::Audio::get().playBackgroundMusic(kMenuMusic, true);
+    kit::playMusic(kMenuMusic, true);
 
     eng::ScrollView* scroll = scrollArea();
     auto panel = eng::loadLayout("start.csb").value;
@@ -207,9 +206,9 @@ void start::removeMenu() {
 }
 
 void start::enterRun(bool resume) {
-    playEffect(kClick);
+    kit::playEffect(kClick);
     // A cosmetic draw: it comes from the effect stream so boards stay the same.
-    playEffect(kVoices[eng::Director::get().effectRandom().intInRange(0, 3)]);
+    kit::playEffect(kVoices[eng::Director::get().effectRandom().intInRange(0, 3)]);
     auto game = Game::create();
     if (!game) return;  // nothing to play: the menu stays
     // The handler's own button goes with the panel: keep this alive meanwhile.
