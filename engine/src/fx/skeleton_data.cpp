@@ -203,20 +203,32 @@ private:
         return true;
     }
 
-    // A list of numeric keys: `fields` name the channels and their defaults.
-    bool parseKeys(const json& list, const std::string& where, std::initializer_list<std::pair<const char*, float>> fields,
-                   float factor, std::vector<Keyframe>& out) {
+    // Walks a list of keys: it must be an array, each key an object with a
+    // time not before the previous one. `body(key, time, where)` reads the
+    // rest of a key and returns false once it has reported an error.
+    template <class Body>
+    bool forEachKey(const json& list, const std::string& where, Body body) {
         if (!list.is_array()) {
             in_.fail(where + " must be an array of keys");
             return false;
         }
         float previous = 0;
         for (size_t i = 0; i < list.size(); ++i) {
-            const json& k = list[i];
             std::string kw = where + " key " + std::to_string(i);
+            float t = 0;
+            if (!keyTime(list[i], previous, t, kw)) return false;
+            previous = t;
+            if (!body(list[i], t, kw)) return false;
+        }
+        return true;
+    }
+
+    // A list of numeric keys: `fields` name the channels and their defaults.
+    bool parseKeys(const json& list, const std::string& where, std::initializer_list<std::pair<const char*, float>> fields,
+                   float factor, std::vector<Keyframe>& out) {
+        return forEachKey(list, where, [&](const json& k, float t, const std::string& kw) {
             Keyframe key;
-            if (!keyTime(k, previous, key.time, kw)) return false;
-            previous = key.time;
+            key.time = t;
             int c = 0;
             for (const auto& [field, dflt] : fields) {
                 key.value[c] = dflt;
@@ -226,8 +238,8 @@ private:
             }
             if (!parseEase(k, key.ease, kw)) return false;
             out.push_back(key);
-        }
-        return true;
+            return true;
+        });
     }
 
     void parseBoneTimelines(const json& bones, AnimationData& anim, const std::string& where) {
@@ -281,17 +293,9 @@ private:
     }
 
     bool parseColorKeys(const json& list, const std::string& where, std::vector<Keyframe>& out) {
-        if (!list.is_array()) {
-            in_.fail(where + " must be an array of keys");
-            return false;
-        }
-        float previous = 0;
-        for (size_t i = 0; i < list.size(); ++i) {
-            const json& k = list[i];
-            std::string kw = where + " key " + std::to_string(i);
+        return forEachKey(list, where, [&](const json& k, float t, const std::string& kw) {
             Keyframe key;
-            if (!keyTime(k, previous, key.time, kw)) return false;
-            previous = key.time;
+            key.time = t;
             auto c = k.find("color");
             if (c == k.end()) {
                 in_.fail(kw + ": needs \"color\"");
@@ -305,25 +309,16 @@ private:
             key.value[3] = col.a;
             if (!parseEase(k, key.ease, kw)) return false;
             out.push_back(key);
-        }
-        return true;
+            return true;
+        });
     }
 
     bool parseAttachmentKeys(const json& list, const std::string& where, const SlotData& slot,
                              std::vector<AttachmentKey>& out) {
-        if (!list.is_array()) {
-            in_.fail(where + " must be an array of keys");
-            return false;
-        }
-        float previous = 0;
-        for (size_t i = 0; i < list.size(); ++i) {
-            const json& k = list[i];
-            std::string kw = where + " key " + std::to_string(i);
+        return forEachKey(list, where, [&](const json& k, float t, const std::string& kw) {
             AttachmentKey key;
-            if (!keyTime(k, previous, key.time, kw)) return false;
-            previous = key.time;
-            auto n = k.find("name");
-            if (n == k.end()) {
+            key.time = t;
+            if (k.find("name") == k.end()) {
                 in_.fail(kw + ": needs \"name\" (an attachment or null)");
                 return false;
             }
@@ -337,8 +332,8 @@ private:
                 }
             }
             out.push_back(key);
-        }
-        return true;
+            return true;
+        });
     }
 
     void parseAnimations(const json& doc) {
