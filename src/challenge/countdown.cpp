@@ -4,6 +4,8 @@
 #include "engine/action.h"
 #include "engine/label.h"
 #include "engine/layout_loader.h"
+#include "engine/store.h"
+#include "persist/stored_keys.h"
 #include "play/Game.h"
 
 namespace {
@@ -13,6 +15,7 @@ constexpr const char* kLayoutName = "countdownLayer";
 constexpr float kTick = 1.0f;
 constexpr eng::Color3 kChallengeColour{254, 70, 27};
 constexpr eng::Color3 kTripleColour{0, 246, 255};
+constexpr double kLifePeriodMs = 30 * 60 * 1000;  // one life comes back per period
 
 }  // namespace
 
@@ -90,9 +93,24 @@ void countdown::timeUp() {
             if (Game* g = root ? root->getChildByName<Game>("gamelayer") : nullptr) g->removeBonus();
             break;
         }
+        case kLives: {
+            eng::KeyValueStore& s = keys::store();
+            const int lives = s.getInt(keys::kLives, 5) + 1;
+            s.setInt(keys::kLives, lives);
+            s.flush();
+            s.setDouble(keys::kLifeClock, s.getDouble(keys::kLifeClock, 0.0) + kLifePeriodMs);
+            if (lives == 5) {
+                unscheduleUpdate();
+                eng::RefPtr<countdown> self(this);
+                removeFromParent(true);
+            } else {
+                minutes_ = 29;  // the next tick shows 29:59: a new period runs
+            }
+            break;
+        }
         default:
-            // The lives credit and the challenge's end come with the challenge
-            // mode; until then a lives or challenge timer stops at 00:00.
+            // The challenge's end comes with the challenge mode; until then a
+            // challenge timer stops at 00:00.
             unscheduleUpdate();
             break;
     }

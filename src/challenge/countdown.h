@@ -1,7 +1,7 @@
 #pragma once
 // A minutes-and-seconds timer that counts down once per second and, when its
-// time is up, does what its mode asks. Modes: 1 lives, 2 challenge time,
-// 3 triple-score time.
+// time is up, does what its mode asks. Modes: 1 lives (credits a life, runs
+// again until five), 2 challenge time, 3 triple-score time (ends the period).
 #include <string>
 
 #include "engine/node.h"

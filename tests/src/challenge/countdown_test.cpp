@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/layout_loader.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/store.h"
 
 namespace {
 
@@ -130,6 +132,38 @@ TEST_F(CountdownTest, LivesStyleShrinksAndFadesInAfterADelay) {
     EXPECT_LT(panel()->opacity(), 255);
     eng::Director::get().advance(0.2);
     EXPECT_EQ(panel()->opacity(), 255);
+}
+
+TEST_F(CountdownTest, LivesTimerCreditsALifeEachPeriodAndGoesAtFive) {
+    const std::string path = ::testing::TempDir() + "countdown_lives_test.json";
+    std::remove(path.c_str());
+    eng::KeyValueStore store(path);
+    eng::Director::get().setStore(&store);
+    store.setInt("life_now", 3);
+    store.setDouble("time_last", 1000.0);
+
+    timer_->setTime(0, 0, countdown::kLives);
+    eng::Director::get().advance(1.0);
+    EXPECT_EQ(store.getInt("life_now", 0), 4);
+    EXPECT_EQ(std::get<int64_t>(store.flushedValues().at("life_now")), 4);
+    EXPECT_EQ(store.getDouble("time_last", 0), 1000.0 + 1'800'000);
+    EXPECT_EQ(ticks(2), (std::vector<std::string>{"29:59", "29:58"})) << "a new period runs";
+    EXPECT_EQ(timer_->parent(), scene_.get());
+
+    // The credit that makes five is the last: the timer goes.
+    timer_->removeFromParent(true);
+    auto last = countdown::create();
+    scene_->addChild(last);
+    last->setTime(0, 0, countdown::kLives);
+    store.setInt("life_now", 4);
+    eng::Director::get().advance(1.0);
+    EXPECT_EQ(store.getInt("life_now", 0), 5);
+    EXPECT_EQ(last->parent(), nullptr);
+    eng::Director::get().advance(3.0);
+    EXPECT_EQ(store.getInt("life_now", 0), 5);
+
+    eng::Director::get().setStore(nullptr);
+    std::remove(path.c_str());
 }
 
 TEST_F(CountdownTest, ChallengeAndTripleStylesColourTheDigits) {
