@@ -11,14 +11,17 @@ namespace {
 
 using detail::quantize;
 
+Vec2 onGrid(double x, double y) { return {static_cast<float>(quantize(x)), static_cast<float>(quantize(y))}; }
+
 // Applies a relative change as increments: each step adds what changed since
 // the previous step, so concurrent relative actions on one node add up.
 struct Increment2 {
     Vec2 applied;
-    Vec2 next(Vec2 total, double t) {
-        Vec2 want = t >= 1.0 ? total
-                             : Vec2{static_cast<float>(quantize(total.x * t)), static_cast<float>(quantize(total.y * t))};
-        Vec2 d{want.x - applied.x, want.y - applied.y};
+    // The step to `total * t`: on the grid until t reaches 1, then exactly `total`.
+    Vec2 next(Vec2 total, double t) { return toward(t >= 1.0 ? total : onGrid(total.x * t, total.y * t)); }
+    // The step from what was applied so far to `want`.
+    Vec2 toward(Vec2 want) {
+        Vec2 d = want - applied;
         applied = want;
         return d;
     }
@@ -99,12 +102,7 @@ protected:
     void apply(double t) override {
         Vec2 offset{static_cast<float>(bezierAt(0, r1_.x, r2_.x, rEnd_.x, t)),
                     static_cast<float>(bezierAt(0, r1_.y, r2_.y, rEnd_.y, t))};
-        if (t >= 1.0) offset = rEnd_;
-        // The increment helper scales by t; hand it the curve point directly.
-        Vec2 want = t >= 1.0 ? offset
-                             : Vec2{static_cast<float>(quantize(offset.x)), static_cast<float>(quantize(offset.y))};
-        target_->setPosition(target_->position() + (want - inc_.applied));
-        inc_.applied = want;
+        target_->setPosition(target_->position() + inc_.toward(t >= 1.0 ? rEnd_ : onGrid(offset.x, offset.y)));
     }
 
 private:
