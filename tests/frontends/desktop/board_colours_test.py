@@ -26,8 +26,8 @@ COLOURS = ["pink", "blue", "orange", "green", "white"]  # by colour number
 CELL = (153.6, 135.0)  # design points between cell centres
 MAX_DISTANCE = 48  # RGB distance from the expected art that still counts
 PATCH = 1  # pixels around a sample point that are averaged
-MAX_MEAN_DIFF = 2.0  # GL against the software renderer, per channel
-MAX_FAR_SHARE = 0.01  # share of pixels that may differ by more than 40
+MAX_MEAN_DIFF = 0.6  # GL against the software renderer, per channel (they differ by about 0.2)
+MAX_FAR_SHARE = 0.003  # share of pixels that may differ by more than 40 (about 0.001)
 MIN_CONTRAST = 60  # least RGB distance between a block's art and the other colours' at the sample
 
 
@@ -233,6 +233,29 @@ def check_board(shot_path, scene, board, offset, atlas):
     return failures
 
 
+def run_window(desktop, work, name, script, frames):
+    """Plays `script` in the real window under Xvfb, stopping on its last
+    frame (`frames` in all), and returns the window's screenshot, the same
+    frame drawn by the software renderer, and the window's stdout."""
+    store = os.path.join(work, name + "-store.json")
+    with open(store, "w") as f:
+        json.dump(played_store(), f)
+    path = os.path.join(work, name + "-window.txt")
+    shot = os.path.join(work, name + "-window.png")
+    soft = os.path.join(work, name + "-software.png")
+    with open(path, "w") as f:
+        f.write(script + "shot %s\n" % soft)
+    seconds = (frames * 1000 // 60) / 1000
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x1024x24", desktop, "--store", store,
+                        "--seed", str(SEED), "--clock-ms", str(CLOCK_MS), "--size", "%dx%d" % WINDOW,
+                        "--no-stats", "--script", path, "--quit-after", "%.3f" % seconds, "--screenshot", shot],
+                       capture_output=True, text=True, timeout=120, env=env)
+    if r.returncode != 0 or not os.path.exists(shot) or not os.path.exists(soft):
+        sys.exit("morlo-desktop failed (%d): %s" % (r.returncode, r.stderr.strip()))
+    return shot, soft, r.stdout
+
+
 def compare_renderers(gl_path, soft_path):
     """The GL frame and the software renderer's frame of the same state agree
     (sampling and rounding differ, blending, tint and placement must not)."""
@@ -241,7 +264,9 @@ def compare_renderers(gl_path, soft_path):
         return ["the software frame is %dx%d, the window's %dx%d" % (b.size + a.size)]
     diff = ImageChops.difference(a, b)
     mean = sum(ImageStat.Stat(diff).mean) / 3
-    far = sum(diff.convert("L").point(lambda v: 255 if v > 40 else 0).histogram()[255:]) / (a.width * a.height)
+    r, g, bl = diff.split()
+    worst = ImageChops.lighter(ImageChops.lighter(r, g), bl)  # the largest channel difference
+    far = worst.point(lambda v: 255 if v > 40 else 0).histogram()[255] / (a.width * a.height)
     if mean > MAX_MEAN_DIFF or far > MAX_FAR_SHARE:
         return ["GL and software frames differ: mean %.2f per channel, %.2f%% of pixels off by more than 40"
                 % (mean, far * 100)]
@@ -271,41 +296,31 @@ def main():
         block, size = pick_group(dealt["game"]["board"])
         tap = "tap %g %g\n" % (offset[0] + block["x"], offset[1] + block["y"])
         script = start + tap + "wait 3\ndump\n"
-        # press and tap take two frames each; the window stops on the last one.
+        # press and tap take two frames each.
         frames = 2 + 180 + 2 + 180
-        seconds = (frames * 1000 // 60) / 1000
         expected = run_headless(headless, work, "play", script)[-1]["game"]
         if len(expected["board"]) != 100 - size:
             sys.exit("the tap on a group of %d left %d blocks" % (size, len(expected["board"])))
 
-        store = os.path.join(work, "window-store.json")
-        with open(store, "w") as f:
-            json.dump(played_store(), f)
-        path = os.path.join(work, "play.txt")
-        shot = os.path.join(work, "window.png")
-        soft = os.path.join(work, "software.png")
-        # The window's run also saves the same frame from the software renderer.
-        with open(path, "w") as f:
-            f.write(script + "shot %s\n" % soft)
-        env = dict(os.environ, SDL_AUDIODRIVER="dummy")
-        r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x1024x24", desktop, "--store", store,
-                            "--seed", str(SEED), "--clock-ms", str(CLOCK_MS), "--size", "%dx%d" % WINDOW,
-                            "--no-stats", "--script", path, "--quit-after", "%.3f" % seconds, "--screenshot", shot],
-                           capture_output=True, text=True, timeout=120, env=env)
-        if r.returncode != 0 or not os.path.exists(shot) or not os.path.exists(soft):
-            sys.exit("morlo-desktop failed (%d): %s" % (r.returncode, r.stderr.strip()))
+        # The window's runs also save their last frame from the software renderer.
+        shot, soft, stdout = run_window(desktop, work, "settled", script, frames)
         if args.keep:
             shutil.copy(shot, args.keep)
-        window_dumps = dumps_of(r.stdout)
+        window_dumps = dumps_of(stdout)
         if not window_dumps or window_dumps[-1]["game"]["board"] != expected["board"]:
             sys.exit("the window's replay ended on another board than the headless run")
-
         final = window_dumps[-1]
         failures = check_board(shot, final["scene"], expected["board"], layer_offset(final["scene"]), Atlas(assets))
+        board_failures = len(failures)
         failures += compare_renderers(shot, soft)
+        # A third of a second into the clear: fading blocks, score numbers, particles
+        # and skeleton effects (additive blending) are on screen.
+        mid_shot, mid_soft, _ = run_window(desktop, work, "clearing", start + tap + "wait 0.3\n", 2 + 180 + 2 + 18)
+        failures += ["while clearing: " + f for f in compare_renderers(mid_shot, mid_soft)]
         for f in failures:
             print(f)
-        print("board check: %d of %d cells drawn right" % (len(expected["board"]) - len(failures), len(expected["board"])))
+        print("board check: %d of %d cells drawn right" % (len(expected["board"]) - board_failures,
+                                                           len(expected["board"])))
         return 1 if failures else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
