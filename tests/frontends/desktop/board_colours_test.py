@@ -6,7 +6,9 @@ sanitizer-clean, so the test build's own binaries are not used), picks a group
 on a dealt board with a headless run, then plays "new game, tap the group" in
 the real window under Xvfb and checks its screenshot: every block of the final
 board is drawn in its colour at its cell. The window's own state dump must
-equal the headless one, so the replay is faithful too.
+equal the headless one, so the replay is faithful too. The window's frames
+(settled, and a third of a second into the clear, with fades and additive
+effects) must also match the software renderer's drawing of the same state.
 """
 import argparse
 import json
