@@ -88,7 +88,8 @@ private:
         bool ended = false;  // current finished its last pass and holds its end pose
         std::vector<Entry> queue;
     };
-    const AnimationData* findOrReport(std::string_view name) const;
+    // The named animation for `track`; reports a negative track or an unknown name.
+    const AnimationData* findOrReport(int track, std::string_view name) const;
     void start(Track& t, const Entry& e);
     // Advances one track; completed passes are appended to `done`.
     void advance(int index, Track& t, float dt, std::vector<std::pair<int, std::string>>& done);

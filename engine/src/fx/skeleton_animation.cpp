@@ -43,7 +43,11 @@ void SkeletonAnimation::describe(nlohmann::json& out) const {
     out["animation"] = std::move(tracks);
 }
 
-const AnimationData* SkeletonAnimation::findOrReport(std::string_view name) const {
+const AnimationData* SkeletonAnimation::findOrReport(int track, std::string_view name) const {
+    if (track < 0) {
+        log::error("skeleton track " + std::to_string(track) + " for \"" + std::string(name) + "\": tracks start at 0");
+        return nullptr;
+    }
     if (!data_) {
         log::error("skeleton animation \"" + std::string(name) + "\" requested on a node without skeleton data");
         return nullptr;
@@ -61,11 +65,7 @@ void SkeletonAnimation::start(Track& t, const Entry& e) {
 }
 
 bool SkeletonAnimation::setAnimation(int track, std::string_view name, bool loop) {
-    if (track < 0) {
-        log::error("skeleton track " + std::to_string(track) + " for \"" + std::string(name) + "\": tracks start at 0");
-        return false;
-    }
-    const AnimationData* a = findOrReport(name);
+    const AnimationData* a = findOrReport(track, name);
     if (!a) return false;
     Track& t = tracks_[track];
     t.queue.clear();
@@ -75,11 +75,7 @@ bool SkeletonAnimation::setAnimation(int track, std::string_view name, bool loop
 }
 
 bool SkeletonAnimation::addAnimation(int track, std::string_view name, bool loop, float delay) {
-    if (track < 0) {
-        log::error("skeleton track " + std::to_string(track) + " for \"" + std::string(name) + "\": tracks start at 0");
-        return false;
-    }
-    const AnimationData* a = findOrReport(name);
+    const AnimationData* a = findOrReport(track, name);
     if (!a) return false;
     Track& t = tracks_[track];
     Entry e{a, loop, std::max(0.0f, delay)};
