@@ -38,6 +38,10 @@ void Game::isGameEnd() {
     if (board.count() <= 33 && !targetReached && score <= 0.7 * target && !challengeRun && !guideShown)
         guide(kit::effectRandom().intInRange(1, 3), {0, 0});
 
+    // The search reuses the group list and leaves it empty: a highlight still
+    // waiting for its confirming tap goes with it, so it is released here
+    // rather than left dimmed.
+    for (const auto& b : group) b->setOpacity(255);
     const int m = board::largestLocalGroup(board, group);
 
     if (m == 1 && inputAllowed && !targetReached) {

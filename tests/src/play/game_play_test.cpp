@@ -195,6 +195,21 @@ TEST_F(GameTest, DoubleTapHighlightsReleasesAndConfirms) {
     EXPECT_EQ(g.score, 20);
 }
 
+TEST_F(GameTest, DeadBoardTestAfterAClearReleasesAHighlightItEmpties) {
+    store().setBool("double_on", true);
+    Game& g = resumeBoard(rowsWithBottom({"2211......"}));
+    tap(8, 1);
+    tap(8, 1);  // the pair of 1s is cleared
+    advance(0.05);
+    ASSERT_EQ(g.board.count(), 2u);
+    tap(10, 1);  // highlighted before the clear's dead-board test has run
+    EXPECT_EQ(at(10, 1)->opacity(), 100);
+    advance(1.0);
+    EXPECT_EQ(g.group.count(), 0u);
+    EXPECT_EQ(at(10, 1)->opacity(), 255) << "no block stays dimmed outside the group list";
+    EXPECT_EQ(at(9, 1)->opacity(), 255);
+}
+
 TEST_F(GameTest, GroupOfFiveVanishesBlockByBlockAndLeavesNoNodeBehind) {
     store().setBool("double_on", false);
     Game& g = resumeBoard(rowsWithBottom({"......1.20", "........20", ".........0", ".........0", ".........0"}));
