@@ -21,10 +21,13 @@ constexpr float kEndMargin = 1e-5f;
 // short of a whole particle still emits it.
 constexpr float kBudgetMargin = 1e-3f;
 
-float draw(const float (&range)[2]) {
-    if (range[0] == range[1]) return range[0];
-    return Director::get().effectRandom().floatInRange(range[0], range[1]);
+float draw(float lo, float hi) {
+    if (lo == hi) return lo;
+    return Director::get().effectRandom().floatInRange(lo, hi);
 }
+float draw(const float (&range)[2]) { return draw(range[0], range[1]); }
+// A draw in [-var, var]; no draw at all for 0, so unused spreads cost no numbers.
+float spread(float var) { return var == 0 ? 0.0f : draw(-std::fabs(var), std::fabs(var)); }
 }  // namespace
 
 RefPtr<ParticleSystem> ParticleSystem::create(std::string_view file) {
@@ -102,14 +105,7 @@ void ParticleSystem::onEnter() {
 void ParticleSystem::emitOne() {
     Particle p;
     p.origin = position();
-    p.pos = {config_.positionVar.x == 0
-                 ? 0.0f
-                 : Director::get().effectRandom().floatInRange(-std::fabs(config_.positionVar.x),
-                                                               std::fabs(config_.positionVar.x)),
-             config_.positionVar.y == 0
-                 ? 0.0f
-                 : Director::get().effectRandom().floatInRange(-std::fabs(config_.positionVar.y),
-                                                               std::fabs(config_.positionVar.y))};
+    p.pos = {spread(config_.positionVar.x), spread(config_.positionVar.y)};  // braces keep x drawn first
     p.life = draw(config_.life);
     float angle = draw(config_.angle) * kDegToRad;
     float speed = draw(config_.speed);
