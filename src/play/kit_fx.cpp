@@ -53,10 +53,6 @@ void stopEmission(eng::Node* particles) {
     if (auto* p = dynamic_cast<eng::ParticleSystem*>(particles)) p->setDuration(0);
 }
 
-}  // namespace kit
-
-namespace kit {
-
 void playEffect(std::string_view file) { eng::Audio::get().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 void playMusic(std::string_view file, bool loop) { eng::Audio::get().playBackgroundMusic(file, loop); }
