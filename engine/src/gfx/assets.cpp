@@ -4,11 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/log.h"
 #include "json_util.h"
+#include "read_file.h"
 
 namespace eng {
 
@@ -81,40 +80,36 @@ std::string Assets::warnOnce(std::string message) {
     return message;
 }
 
-Result<std::vector<uint8_t>> Assets::readBytes(std::string_view name) {
-    Result<std::vector<uint8_t>> r;
+namespace {
+
+// Checks the name, then reads the file whole into the caller's kind of buffer.
+template <class Buffer>
+Result<Buffer> readAsset(Assets& assets, std::string_view name) {
+    Result<Buffer> r;
     if (const char* why = badName(name)) {
-        r.error = fail(name, why);
+        r.error = assets.fail(name, why);
         return r;
     }
-    std::string path = fullPath(name);
+    std::string path = assets.fullPath(name);
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
-        r.error = fail(name, "is a folder, not a file");
+        r.error = assets.fail(name, "is a folder, not a file");
         return r;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        r.error = fail(name, "not found under " + root_);
-        return r;
+    if (!gfx::readWholeFile(path, r.value)) {
+        r.value = {};
+        r.error = assets.fail(name, "not found under " + assets.root());
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::string s = ss.str();
-    r.value.assign(s.begin(), s.end());
     return r;
 }
 
-Result<std::string> Assets::readText(std::string_view name) {
-    Result<std::string> r;
-    auto bytes = readBytes(name);
-    if (!bytes) {
-        r.error = bytes.error;
-        return r;
-    }
-    r.value.assign(bytes.value.begin(), bytes.value.end());
-    return r;
+}  // namespace
+
+Result<std::vector<uint8_t>> Assets::readBytes(std::string_view name) {
+    return readAsset<std::vector<uint8_t>>(*this, name);
 }
+
+Result<std::string> Assets::readText(std::string_view name) { return readAsset<std::string>(*this, name); }
 
 Result<nlohmann::json> Assets::readJson(std::string_view name) {
     Result<nlohmann::json> r;

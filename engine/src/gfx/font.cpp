@@ -1,10 +1,9 @@
 #include "engine/font.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "json_util.h"
+#include "read_file.h"
 #include "stb_truetype.h"
 
 namespace eng {
@@ -79,15 +78,11 @@ Result<RefPtr<TrueTypeFont>> TrueTypeFont::loadFile(const std::string& path) {
     auto& cache = fontFiles();
     if (auto it = cache.find(path); it != cache.end()) return {it->second, {}};
     Result<RefPtr<TrueTypeFont>> r;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> data;
+    if (!gfx::readWholeFile(path, data)) {
         r.error = "font " + path + ": cannot open";
         return r;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::string s = ss.str();
-    std::vector<uint8_t> data(s.begin(), s.end());
     auto impl = std::make_unique<Impl>();
     // A collection (.ttc) holds several faces; the first is the regular one.
     int offset = data.size() >= 12 ? stbtt_GetFontOffsetForIndex(data.data(), 0) : -1;
@@ -133,9 +128,7 @@ Result<RefPtr<TrueTypeFont>> TrueTypeFont::resolve(std::string_view fontName) {
     std::vector<std::string> tried = assetFallbacks();
     for (const auto& f : builtinFallbacks()) tried.push_back(f);
     for (const auto& path : tried) {
-        std::ifstream probe(path);
-        if (!probe) continue;
-        auto r = loadFile(path);
+        auto r = loadFile(path);  // a missing file just fails: try the next
         if (r) return r;
     }
     Result<RefPtr<TrueTypeFont>> r;
