@@ -126,6 +126,9 @@ private:
     eng::ScrollView* scrollArea() const;
     eng::SkeletonAnimation* mascot() const;
     void playMascot(const char* once, const char* loop);
+    // Where the pass and praise animations play: 1709 points up a 2800-point
+    // screen placed with 60 % of the spare height below it.
+    static eng::Vec2 celebrationPoint();
     void setHudTouch(bool on);
     void showNoMovesPrompt();
     void clearGroup(int colour);

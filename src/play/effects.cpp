@@ -202,10 +202,9 @@ void Game::boom(eng::Vec2 position, int n, int colour, int centreTag) {
 }
 
 void Game::addCommend() {
-    const eng::Size v = eng::Director::get().visibleSize();
     auto praise = kit::skeleton("pass");
     kit::setAnimation(praise.get(), 1, "shuaidaile", false);
-    praise->setPosition(v.width / 2, (v.height - 2800) * 0.6f + 1709);
+    praise->setPosition(celebrationPoint());
     addChild(praise, 3);
     runAction(act::sequence({act::delay(2.0), act::call([praise] { praise->removeFromParent(); })}));
 }

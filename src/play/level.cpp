@@ -14,14 +14,10 @@
 
 namespace act = eng::act;
 
-namespace {
-
-eng::Vec2 celebrationPoint() {
+eng::Vec2 Game::celebrationPoint() {
     const eng::Size v = eng::Director::get().visibleSize();
     return {v.width / 2, (v.height - 2800) * 0.6f + 1709};
 }
-
-}  // namespace
 
 void Game::addTarget(bool challenge) {
     (void)challenge;  // challenge levels are not part of normal play yet
