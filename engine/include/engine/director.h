@@ -83,6 +83,7 @@ public:
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
     // Advances virtual time by dt (one frame). Does nothing while stopped.
+    // A negative, NaN or infinite dt counts as a frame of no time.
     void step(double dt);
     // Runs whole frames of frameInterval() to cover `seconds`.
     void advance(double seconds);

@@ -128,7 +128,9 @@ void Director::runWithScene(const RefPtr<Scene>& scene) {
 
 void Director::step(double dt) {
     if (!animating_) return;
-    if (dt < 0) dt = 0;
+    // One NaN or infinite frame time would stay in every running total
+    // (clock, timers, actions) for good: such a frame takes no time.
+    if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
     timeSeconds_ += dt;
     timeMicros_ = std::llround(timeSeconds_ * 1e6L);
     ++frames_;

@@ -1,4 +1,6 @@
 // Design resolution, view conversion, the virtual clock, the delegate and reset.
+#include <cmath>
+#include <limits>
 #include <memory>
 
 #include "core_fixture.h"
@@ -62,6 +64,26 @@ TEST_F(DirectorTest, VirtualClockCountsWholeMicroseconds) {
     d.setFrameInterval(1.0 / 30);
     d.advance(0.5);
     EXPECT_EQ(d.frameCount(), 60u + 216000u + 15u);
+}
+
+// A front end's broken frame time (NaN, infinite or negative) counts as a
+// frame of no time; it must not poison the clock, timers and actions for good.
+TEST_F(DirectorTest, UnusableFrameTimesAdvanceNothing) {
+    Director& d = Director::get();
+    auto n = addNode();
+    int ticks = 0;
+    n->schedule([&](float) { ++ticks; }, 0.5f, "tick");
+    n->runAction(act::moveBy(1.0, {60, 0}));
+    frames(1);
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity(), -1.0}) {
+        d.step(bad);
+        EXPECT_EQ(d.timeMicros(), 16667) << bad;
+    }
+    frames(59);
+    EXPECT_EQ(d.timeMicros(), 1000000);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_FLOAT_EQ(n->position().x, 60);
 }
 
 class RecordingDelegate : public AppDelegate {
