@@ -8,6 +8,23 @@
 #include "persist/stored_keys.h"
 #include "play/Game.h"
 
+namespace {
+
+// A run never comes near these; they leave room for play to add to a damaged
+// store's score and level number without overflowing them.
+constexpr int kMaxScore = 1'000'000'000;
+constexpr int kMaxLevel = 1'000'000;
+
+int readAtMost(const eng::KeyValueStore& s, const char* key, int def, int ceiling) {
+    const int v = s.getInt(key, def);
+    if (v <= ceiling) return v;
+    eng::log::warning(std::string("saved ") + key + " " + std::to_string(v) + " is out of range; " +
+                      std::to_string(ceiling) + " is used");
+    return ceiling;
+}
+
+}  // namespace
+
 void Game::setSave(bool resumeSaved) { resume = resumeSaved; }
 
 void Game::save() {
@@ -36,8 +53,8 @@ void Game::save() {
 
 void Game::readSave() {
     const eng::KeyValueStore& s = keys::store();
-    score = s.getInt(keys::kScore, 0);
-    level = s.getInt(keys::kLevel, 1);
+    score = readAtMost(s, keys::kScore, 0, kMaxScore);
+    level = readAtMost(s, keys::kLevel, 1, kMaxLevel);
     target = s.getInt(keys::kTarget, 900);
     previousTarget = s.getInt(keys::kLastTarget, 0);
     revivesUsed = s.getInt(keys::kReviveTime, 0);

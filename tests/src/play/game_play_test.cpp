@@ -1,5 +1,6 @@
 // The Game layer through its touch listener and the virtual clock: taps,
 // clears, collapse, the dead-board latch, level end, pass and fail.
+#include <climits>
 #include <set>
 
 #include "engine/random.h"
@@ -208,6 +209,17 @@ TEST_F(GameTest, DeadBoardTestAfterAClearReleasesAHighlightItEmpties) {
     EXPECT_EQ(g.group.count(), 0u);
     EXPECT_EQ(at(10, 1)->opacity(), 255) << "no block stays dimmed outside the group list";
     EXPECT_EQ(at(9, 1)->opacity(), 255);
+}
+
+TEST_F(GameTest, ADamagedSaveCannotOverflowTheScoreOrTheLevel) {
+    store().setBool("double_on", false);
+    Game& g = resumeBoard(rowsWithBottom({"........11"}), INT_MAX, 900, INT_MAX);
+    EXPECT_EQ(g.score, 1'000'000'000);
+    EXPECT_EQ(g.level, 1'000'000);
+    tap(1, 1);  // the last pair: the board empties and the level is passed
+    advance(4.0);
+    EXPECT_EQ(g.score, 1'000'000'000 + 20 + 2000);
+    EXPECT_EQ(g.level, 1'000'001);
 }
 
 TEST_F(GameTest, GroupOfFiveVanishesBlockByBlockAndLeavesNoNodeBehind) {
