@@ -97,12 +97,12 @@ void forEachNode(eng::Node* n, const std::function<void(eng::Node*)>& fn) {
 }
 
 TEST_F(AssetsTest, EveryLayoutNodeHasItsKindTagAndTimelines) {
-    for (const auto& [name, spec] : manifest()["layouts"].items()) {
+    for (const auto& [name, entry] : manifest()["layouts"].items()) {
         SCOPED_TRACE(name);
         auto loaded = eng::loadLayout(name);
         ASSERT_TRUE(loaded.ok()) << loaded.error;
         eng::Node* root = loaded.value.get();
-        for (const auto& n : spec["nodes"]) {
+        for (const auto& n : entry["nodes"]) {
             std::string path = n["path"];
             eng::Node* node = resolve(root, path);
             if (!node) {
@@ -117,13 +117,13 @@ TEST_F(AssetsTest, EveryLayoutNodeHasItsKindTagAndTimelines) {
                 EXPECT_EQ(node->tag(), n["tag"].get<int>()) << path;
             }
         }
-        for (const auto& t : spec["timelines"]) {
+        for (const auto& t : entry["timelines"]) {
             auto set = eng::loadTimelines(name);
             ASSERT_TRUE(set.ok()) << set.error;
             EXPECT_NE(set.value->find(t.get<std::string>()), nullptr) << "timeline " << t;
         }
-        if (!spec["designed_height"].is_null()) {
-            EXPECT_EQ(root->contentSize().height, spec["designed_height"].get<float>());
+        if (!entry["designed_height"].is_null()) {
+            EXPECT_EQ(root->contentSize().height, entry["designed_height"].get<float>());
         }
         // Everything but the small countdown face spans the design width.
         if (name != "countdown.csb") {
@@ -137,7 +137,7 @@ TEST_F(AssetsTest, EveryLayoutNodeHasItsKindTagAndTimelines) {
 // Timelines skip tracks whose node is missing, so a misspelt path would
 // silently animate nothing.
 TEST_F(AssetsTest, TimelinesOnlyAnimateNodesThatExist) {
-    for (const auto& [name, spec] : manifest()["layouts"].items()) {
+    for (const auto& [name, entry] : manifest()["layouts"].items()) {
         SCOPED_TRACE(name);
         auto loaded = eng::loadLayout(name);
         ASSERT_TRUE(loaded.ok()) << loaded.error;
@@ -157,7 +157,7 @@ TEST_F(AssetsTest, TimelinesOnlyAnimateNodesThatExist) {
                 }
             }
         }
-        for (const auto& t : spec["timelines"]) {
+        for (const auto& t : entry["timelines"]) {
             EXPECT_TRUE(eng::playTimeline(loaded.value.get(), t.get<std::string>())) << t;
         }
     }
@@ -195,7 +195,7 @@ TEST_F(AssetsTest, FullScreenDialogsHaveATouchableBackdrop) {
 }
 
 TEST_F(AssetsTest, ButtonsAreThumbSized) {
-    for (const auto& [name, spec] : manifest()["layouts"].items()) {
+    for (const auto& [name, entry] : manifest()["layouts"].items()) {
         auto loaded = eng::loadLayout(name);
         ASSERT_TRUE(loaded.ok()) << loaded.error;
         forEachNode(loaded.value.get(), [&](eng::Node* n) {
@@ -249,9 +249,9 @@ TEST_F(AssetsTest, PatternSlotsStayBetweenBoardAndHud) {
 TEST_F(AssetsTest, AtlasFramesAndImageFilesLoad) {
     auto& cache = eng::SpriteFrameCache::get();
     cache.removeAll();
-    for (const auto& [atlas, spec] : manifest()["atlases"].items()) {
+    for (const auto& [atlas, entry] : manifest()["atlases"].items()) {
         ASSERT_EQ(cache.addAtlas(atlas), "") << atlas;
-        for (const auto& f : spec["frames"]) {
+        for (const auto& f : entry["frames"]) {
             eng::SpriteFrame* frame = cache.find(f.get<std::string>());
             ASSERT_NE(frame, nullptr) << f;
             EXPECT_GT(frame->size().width, 0.f) << f;
@@ -317,7 +317,7 @@ TEST_F(AssetsTest, BitmapFontsCoverWhatTheyShow) {
         EXPECT_NE(font.value->page(0), nullptr);
     }
     // Every label of every layout can show its own text.
-    for (const auto& [name, spec] : manifest()["layouts"].items()) {
+    for (const auto& [name, entry] : manifest()["layouts"].items()) {
         auto loaded = eng::loadLayout(name);
         ASSERT_TRUE(loaded.ok());
         forEachNode(loaded.value.get(), [&](eng::Node* n) {
@@ -395,11 +395,11 @@ TEST_F(AssetsTest, ParticleFilesLoadWithTheirTextures) {
 }
 
 TEST_F(AssetsTest, SkeletonsHaveEveryAnimationWithSensibleLengths) {
-    for (const auto& [folder, spec] : manifest()["skeletons"].items()) {
+    for (const auto& [folder, entry] : manifest()["skeletons"].items()) {
         SCOPED_TRACE(folder);
         auto data = eng::SkeletonData::load(folder + "/skeleton.json", folder + "/skeleton.atlas");
         ASSERT_TRUE(data.ok()) << data.error;
-        for (const auto& a : spec["animations"]) {
+        for (const auto& a : entry["animations"]) {
             const eng::AnimationData* anim = data.value->findAnimation(a.get<std::string>());
             ASSERT_NE(anim, nullptr) << a;
             // The game removes most effects after 1 to 3 s; loops should not crawl either.

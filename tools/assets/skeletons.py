@@ -37,10 +37,10 @@ class Skel:
         self.slots.append({"name": name, "bone": bone, "attachment": default,
                            "color": color or [255, 255, 255, 255], "blend": blend})
         table = {}
-        for an, spec in atts.items():
-            region, x, y = spec[0], spec[1], spec[2]
+        for an, att in atts.items():
+            region, x, y = att[0], att[1], att[2]
             img = self.regions[region]
-            w, h = (spec[3], spec[4]) if len(spec) > 3 else (img.width, img.height)
+            w, h = (att[3], att[4]) if len(att) > 3 else (img.width, img.height)
             table[an] = {"region": region, "x": x, "y": y, "rotation": 0, "w": w, "h": h}
         self.attachments[name] = table
 
