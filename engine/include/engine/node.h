@@ -133,6 +133,9 @@ protected:
     Node();
 
 private:
+    // Reports and refuses a null child, one with a parent, or an ancestor.
+    bool canAdopt(const Node* child) const;
+    // Adds a child canAdopt() accepted.
     void insertChild(const RefPtr<Node>& child, int z);
     void sortChildrenIfNeeded() const;
 

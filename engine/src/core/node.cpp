@@ -43,35 +43,45 @@ void Node::collectQuads(RenderList&, const Affine&, uint8_t) const {}
 // Each overload does the plain tree operation itself (no virtual re-dispatch),
 // so a container that redirects some overloads to an inner node can still
 // call these for its own children.
-void Node::addChild(const RefPtr<Node>& child) { insertChild(child, child ? child->z_ : 0); }
+void Node::addChild(const RefPtr<Node>& child) {
+    if (canAdopt(child.get())) insertChild(child, child->z_);
+}
 
-void Node::addChild(const RefPtr<Node>& child, int z) { insertChild(child, z); }
+void Node::addChild(const RefPtr<Node>& child, int z) {
+    if (canAdopt(child.get())) insertChild(child, z);
+}
 
 void Node::addChild(const RefPtr<Node>& child, int z, int tag) {
-    if (child) child->setTag(tag);
+    if (!canAdopt(child.get())) return;  // a refused child keeps its tag
+    child->setTag(tag);
     insertChild(child, z);
 }
 
 void Node::addChild(const RefPtr<Node>& child, int z, std::string name) {
-    if (child) child->setName(std::move(name));
+    if (!canAdopt(child.get())) return;  // and its name
+    child->setName(std::move(name));
     insertChild(child, z);
 }
 
-void Node::insertChild(const RefPtr<Node>& child, int z) {
+bool Node::canAdopt(const Node* child) const {
     if (!child) {
         log::error("addChild: child is null");
-        return;
+        return false;
     }
     if (child->parent_) {
         log::error("addChild: node '" + child->name_ + "' already has a parent");
-        return;
+        return false;
     }
     for (const Node* a = this; a; a = a->parent_) {
-        if (a == child.get()) {
+        if (a == child) {
             log::error("addChild: node '" + child->name_ + "' is this node or one of its ancestors");
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+void Node::insertChild(const RefPtr<Node>& child, int z) {
     child->parent_ = this;
     child->z_ = z;
     child->arrival_ = ++nextArrival;

@@ -78,6 +78,17 @@ TEST_F(NodeTree, AddingAChildWithAParentIsRefused) {
     EXPECT_TRUE(c->children().empty());
     EXPECT_EQ(root->parent(), nullptr);
     ASSERT_EQ(log::reported().size(), 3u);
+
+    // A refused add leaves the child exactly as it was: no new tag or name.
+    c->setTag(5);
+    c->setName("keep");
+    b->addChild(c, 2, 7);
+    b->addChild(c, 2, std::string("other"));
+    EXPECT_EQ(c->tag(), 5);
+    EXPECT_EQ(c->name(), "keep");
+    EXPECT_EQ(c->zOrder(), 0);
+    EXPECT_EQ(a->getChildByName("keep"), c.get());
+    EXPECT_EQ(log::reported().size(), 5u);
 }
 
 TEST_F(NodeTree, RunningStateFollowsTheRunningScene) {
