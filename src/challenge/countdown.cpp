@@ -1,5 +1,7 @@
 #include "challenge/countdown.h"
 
+#include <climits>
+
 #include "app/start.h"
 #include "engine/action.h"
 #include "engine/label.h"
@@ -95,7 +97,8 @@ void countdown::timeUp() {
         }
         case kLives: {
             eng::KeyValueStore& s = keys::store();
-            const int lives = s.getInt(keys::kLives, 5) + 1;
+            const int stored = s.getInt(keys::kLives, 5);
+            const int lives = stored == INT_MAX ? stored : stored + 1;  // a damaged count must not overflow
             s.setInt(keys::kLives, lives);
             s.flush();
             s.setDouble(keys::kLifeClock, s.getDouble(keys::kLifeClock, 0.0) + kLifePeriodMs);

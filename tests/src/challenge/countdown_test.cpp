@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -161,6 +162,13 @@ TEST_F(CountdownTest, LivesTimerCreditsALifeEachPeriodAndGoesAtFive) {
     EXPECT_EQ(last->parent(), nullptr);
     eng::Director::get().advance(3.0);
     EXPECT_EQ(store.getInt("life_now", 0), 5);
+
+    store.setInt("life_now", INT_MAX);  // a damaged count stays as it is
+    auto damaged = countdown::create();
+    scene_->addChild(damaged);
+    damaged->setTime(0, 0, countdown::kLives);
+    eng::Director::get().advance(1.0);
+    EXPECT_EQ(store.getInt("life_now", 0), INT_MAX);
 
     eng::Director::get().setStore(nullptr);
     std::remove(path.c_str());
