@@ -17,7 +17,13 @@
 namespace eng {
 
 namespace {
-int64_t toMicros(double seconds) { return seconds <= 0 ? 0 : std::llround(seconds * 1e6); }
+// NaN counts as 0 like a negative time; anything beyond ~30 years is capped
+// so that sums of intervals cannot overflow.
+int64_t toMicros(double seconds) {
+    if (!(seconds > 0)) return 0;
+    if (seconds > 1e9) return static_cast<int64_t>(1e15);
+    return std::llround(seconds * 1e6);
+}
 }  // namespace
 
 struct Scheduler::Impl {

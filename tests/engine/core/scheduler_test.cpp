@@ -1,5 +1,6 @@
 // Per-frame and interval calls, late frames, unscheduling from callbacks,
 // and the order of one frame.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,21 @@ TEST_F(SchedulerTest, RepeatCountsDelayAndOnce) {
     EXPECT_EQ(rep, (std::vector<int>{30, 36, 42})) << "first call after the delay, then two repeats";
     EXPECT_EQ(once, (std::vector<int>{15}));
     EXPECT_FALSE(Director::get().scheduler().isScheduled(n.get(), "once"));
+}
+
+// Times a caller computed badly: NaN counts as 0 like a negative time, and
+// an absurdly long interval simply never comes (no overflow on the way).
+TEST_F(SchedulerTest, NanAndHugeTimesAreHarmless) {
+    auto n = addNode();
+    int nanInterval = 0, nanDelay = 0, huge = 0;
+    const float nan = std::nanf("");
+    n->schedule([&](float) { ++nanInterval; }, nan, "nan interval");
+    n->schedule([&](float) { ++nanDelay; }, 0.5f, "nan delay", -1, nan);
+    n->schedule([&](float) { ++huge; }, 1e30f, "huge");
+    frames(60);
+    EXPECT_EQ(nanInterval, 60);
+    EXPECT_EQ(nanDelay, 2);
+    EXPECT_EQ(huge, 0);
 }
 
 TEST_F(SchedulerTest, SchedulesOfNodesOutsideTheSceneArePaused) {
