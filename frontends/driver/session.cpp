@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -153,8 +154,10 @@ void Session::frames(int64_t n) {
 void Session::wait(double seconds) {
     int64_t n = std::llround(seconds * 60.0);
     if (background_) {
-        // Nothing runs in the background; only the wall clock moves.
-        clock_->advanceMicros(std::llround(seconds * 1e6));
+        // Nothing runs in the background; only the wall clock moves, and it
+        // stops at the latest time it may show.
+        const int64_t room = (kLatestWallClockMs - wallClockMs()) * 1000;
+        clock_->advanceMicros(std::clamp<int64_t>(std::llround(seconds * 1e6), 0, std::max<int64_t>(room, 0)));
         return;
     }
     frames(n);

@@ -68,7 +68,8 @@ public:
     // Runs whole frames of 1/60 s; the wall clock moves with them. In the
     // background no frame runs and only the wall clock moves.
     void frames(int64_t n);
-    // S seconds as round(S * 60) frames.
+    // S seconds as round(S * 60) frames; in the background the wall clock
+    // moves S seconds, but not past kLatestWallClockMs.
     void wait(double seconds);
     // Queues one touch phase at a design point and runs one frame.
     void touch(eng::TouchPhase phase, float x, float y);

@@ -92,6 +92,14 @@ TEST_F(GameSession, InTheBackgroundOnlyTheWallClockMoves) {
     EXPECT_NE(fixture::findTag(d[1]["scene"], 300), nullptr);
 }
 
+TEST_F(GameSession, BackgroundWaitsStopTheWallClockAtTheLatest) {
+    auto o = options();
+    o.clockMs = driver::Session::kLatestWallClockMs - 1000;
+    launch(o);
+    run("background\nwait 5\nwait 10000000\n");
+    EXPECT_EQ(session_->wallClockMs(), driver::Session::kLatestWallClockMs);
+}
+
 TEST_F(GameSession, TheStoreIsFlushedWhenTheScriptEnds) {
     launch();
     run("press btn_settings\npress Panel_1/btn_sound\n");
