@@ -28,6 +28,10 @@ private:
     int64_t now_;
 };
 
+// Seconds as whole microseconds of virtual time. NaN counts as 0 like a
+// negative time; anything beyond ~30 years is capped so sums cannot overflow.
+int64_t toMicros(double seconds);
+
 // Helpers the game uses.
 float sine(float radians);
 float power(float base, float exponent);

@@ -11,20 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/node.h"
 
 namespace eng {
-
-namespace {
-// NaN counts as 0 like a negative time; anything beyond ~30 years is capped
-// so that sums of intervals cannot overflow.
-int64_t toMicros(double seconds) {
-    if (!(seconds > 0)) return 0;
-    if (seconds > 1e9) return static_cast<int64_t>(1e15);
-    return std::llround(seconds * 1e6);
-}
-}  // namespace
 
 struct Scheduler::Impl {
     struct Entry {

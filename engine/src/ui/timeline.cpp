@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/clock.h"
 #include "engine/layout_loader.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -23,12 +24,6 @@ float eased(TimelineEase ease, float u) {
 }
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
-
-int64_t toMicros(double seconds) {
-    if (!(seconds > 0)) return 0;  // also rejects NaN
-    if (seconds > 1e9) return static_cast<int64_t>(1e15);
-    return std::llround(seconds * 1e6);
-}
 
 }  // namespace
 
