@@ -68,9 +68,12 @@ bool Interpreter::runLine(std::string_view line, std::ostream& out, std::string&
     };
     auto point = [&](float& x, float& y) {
         if (!args(2, "X Y")) return false;
+        // Bounded well inside float's range: a larger value has no float to become.
+        constexpr double kReach = 1e6;
         double dx = 0, dy = 0;
-        if (!toDouble(w[1], dx) || !toDouble(w[2], dy)) {
-            error = std::string(cmd) + ": X and Y must be numbers, got " + quoted(w[1]) + " " + quoted(w[2]);
+        if (!toDouble(w[1], dx) || !toDouble(w[2], dy) || std::fabs(dx) > kReach || std::fabs(dy) > kReach) {
+            error = std::string(cmd) + ": X and Y must be numbers from -1000000 to 1000000, got " + quoted(w[1]) +
+                    " " + quoted(w[2]);
             return false;
         }
         x = static_cast<float>(dx);

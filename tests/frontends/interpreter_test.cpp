@@ -20,6 +20,7 @@ TEST_F(GameSession, BadLinesAreRejectedWithAReasonNamingTheCommand) {
         {"wait nan", "wait: seconds must be"},
         {"tap 10", "tap: expected X Y"},
         {"tap 10 up", "tap: X and Y must be numbers"},
+        {"down 1e300 5", "down: X and Y must be numbers"},
         {"move 1 2 3", "move: expected X Y"},
         {"clock 500", "clock: expected +MS"},
         {"clock +5s", "clock: expected +MS"},
