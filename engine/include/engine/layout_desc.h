@@ -15,7 +15,6 @@
 namespace eng {
 
 enum class LayoutKind { Node, Sprite, Label, Text, Button, Panel, Scroll };
-const char* layoutKindName(LayoutKind k);
 
 struct LayoutImage {
     enum class From { None, File, Frame };

@@ -393,19 +393,6 @@ int lineOf(std::string_view text, const ParseError& e) {
 
 }  // namespace
 
-const char* layoutKindName(LayoutKind k) {
-    switch (k) {
-        case LayoutKind::Node: return "node";
-        case LayoutKind::Sprite: return "sprite";
-        case LayoutKind::Label: return "label";
-        case LayoutKind::Text: return "text";
-        case LayoutKind::Button: return "button";
-        case LayoutKind::Panel: return "panel";
-        case LayoutKind::Scroll: return "scroll";
-    }
-    return "node";
-}
-
 Result<LayoutDesc> parseLayout(std::string_view text, std::string_view name) {
     Result<LayoutDesc> out;
     json doc;
