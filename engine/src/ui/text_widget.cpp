@@ -1,6 +1,5 @@
 #include "engine/text_widget.h"
 
-#include <nlohmann/json.hpp>
 
 namespace eng {
 
@@ -40,12 +39,7 @@ void TextWidget::setBoxSize(Size box) {
 void TextWidget::setHorizontalAlign(HAlign a) { label_->setHorizontalAlign(a); }
 void TextWidget::setVerticalAlign(VAlign a) { label_->setVerticalAlign(a); }
 
-void TextWidget::describe(nlohmann::json& out) const {
-    Node::describe(out);
-    out["text"] = label_->text();
-    out["font"] = label_->fontName();
-    out["size"] = label_->fontSize();
-}
+void TextWidget::describe(nlohmann::json& out) const { label_->describe(out); }
 
 void TextWidget::collectQuads(RenderList& out, const Affine& world, uint8_t opacity) const {
     // The label sits on the widget's content box, so it shares its transform.
