@@ -1,6 +1,5 @@
 #include "engine/text_widget.h"
 
-
 namespace eng {
 
 TextWidget::TextWidget(std::string_view text, std::string_view fontName, float size)
