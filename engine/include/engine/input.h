@@ -52,7 +52,8 @@ public:
     ~EventDispatcher();
 
     // Listeners the game registers. `node` ties a listener to a node: it gets
-    // nothing while the node is not in the running scene.
+    // nothing while the node is not in the running scene. A listener already
+    // registered is refused with an error.
     void addFixedPriority(const RefPtr<TouchListener>& l, int priority, Node* node = nullptr);
     void addSceneGraph(const RefPtr<TouchListener>& l, Node* node);
     void addKeyListener(const RefPtr<KeyListener>& l, Node* node = nullptr);

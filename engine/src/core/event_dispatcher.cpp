@@ -221,6 +221,11 @@ void EventDispatcher::addKeyListener(const RefPtr<KeyListener>& l, Node* node) {
         log::error("addKeyListener: listener is null");
         return;
     }
+    const auto& keys = impl_->keys;
+    if (std::any_of(keys.begin(), keys.end(), [&](const auto& e) { return !e->dead && e->listener == l; })) {
+        log::error("key listener added twice");
+        return;
+    }
     impl_->keys.push_back(std::make_shared<KeyEntry>(KeyEntry{l, node}));
 }
 

@@ -179,6 +179,27 @@ TEST_F(InputTest, KeyReleaseReachesEveryKeyListenerInOrder) {
     EXPECT_EQ(got, (V{"one-back", "three-back"}));
 }
 
+// As with touch listeners, registering one key listener twice is refused,
+// so it never hears one key release twice; after removal it may come back.
+TEST_F(InputTest, KeyListenerAddedTwiceHearsEachReleaseOnce) {
+    log::setQuiet(true);
+    int heard = 0;
+    auto k = KeyListener::create();
+    k->onReleased = [&](KeyCode) { ++heard; };
+    events().addKeyListener(k);
+    events().addKeyListener(k);
+    EXPECT_EQ(log::reported().size(), 1u);
+    events().queueKeyRelease(KeyCode::Back);
+    frames(1);
+    EXPECT_EQ(heard, 1);
+    events().removeAllGameListeners();
+    events().addKeyListener(k);
+    events().queueKeyRelease(KeyCode::Back);
+    frames(1);
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(events().listenerCount(), 1u);
+}
+
 TEST_F(InputTest, TouchTracksStartAndPreviousLocations) {
     std::vector<Touch> seen;
     auto l = TouchListener::create();
