@@ -104,11 +104,11 @@ void drawTriangle(Image& img, const Quad& q, const P* v, const Vec2* uv, const R
     const float tr = q.color.r * k, tg = q.color.g * k, tb = q.color.b * k, ta = q.color.a * k;
     const bool additive = q.blend == BlendMode::Additive;
 
+    // Edge functions are linear in x: step them along each row.
+    const float d0 = -(c.y - b.y), d1 = -(a.y - c.y), d2 = -(b.y - a.y);
     for (int y = y0; y <= y1; ++y) {
         P p{float(x0) + 0.5f, float(y) + 0.5f};
         float w0 = edge(b, c, p), w1 = edge(c, a, p), w2 = edge(a, b, p);
-        // Edge functions are linear in x: step them along the row.
-        const float d0 = -(c.y - b.y), d1 = -(a.y - c.y), d2 = -(b.y - a.y);
         uint8_t* row = &img.rgba[size_t(y) * size_t(img.width) * 4];
         // Narrow the row to where all three edge functions can be >= 0; the
         // per-pixel test below still decides, so a loose bound is harmless.
