@@ -148,8 +148,10 @@ TEST(Clock, SystemClockCountsMicrosecondsSince1970) {
     const int64_t micros = clock.nowMicros();
     const int64_t after = static_cast<int64_t>(std::time(nullptr));
     // Catches a wrong unit or epoch, which would be off by orders of magnitude.
-    EXPECT_GE(micros, (before - 1) * 1000000);
-    EXPECT_LE(micros, (after + 1) * 1000000);
+    // The margin is wide because a virtual machine's wall clock can step while
+    // the three readings are taken.
+    EXPECT_GE(micros, (before - 60) * 1000000);
+    EXPECT_LE(micros, (after + 60) * 1000000);
     EXPECT_NEAR(clock.nowSeconds(), static_cast<double>(micros) / 1e6, 2.0);
 }
 
