@@ -1,4 +1,4 @@
-"""Bakes the two bitmap fonts (AngelCode text .fnt + one page PNG each)."""
+"""Bakes the two bitmap fonts (plain-text .fnt + one page PNG each)."""
 import os
 
 from PIL import Image, ImageDraw, ImageFont
