@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
-jobs=$(nproc)
+jobs=${MORLO_JOBS:-$(nproc)}  # several builds at once on one machine set fewer
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DMORLO_SANITIZE=ON -DMORLO_WERROR=ON -DMORLO_BENCH=OFF >/dev/null
 cmake --build build/test -j"$jobs"
 cd build/test
