@@ -31,10 +31,15 @@ public:
     // else the "assets" folder next to the running executable.
     void setRoot(std::string dir);
     const std::string& root() const { return root_; }
-    // Root joined with the name (no check that it exists).
+    // Root joined with the name (no check that it exists or is allowed).
     std::string fullPath(std::string_view name) const;
+    // A regular file under an allowed name (not absolute, no ".." part).
     bool exists(std::string_view name) const;
+    // Why a name is refused (a short reason), or null if it may be opened.
+    static const char* refusedNameReason(std::string_view name);
 
+    // Whole-file reads: only regular files up to kMaxAssetFileBytes
+    // (engine/file_read.h), only under allowed names.
     Result<std::string> readText(std::string_view name);
     Result<std::vector<uint8_t>> readBytes(std::string_view name);
     // Reads and parses a JSON asset; parse errors carry the line number.

@@ -1,24 +1,49 @@
 #pragma once
 // A persistent key-value store: bool, int and double values kept in memory,
 // written to a JSON file by flush() with an atomic replace.
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <variant>
 
 namespace eng {
 
+// The system calls a flush makes, as a seam: tests replace them to fail a
+// write, a sync or the rename the way a full disk or a read-only folder
+// would, which permissions cannot show when tests run as root.
+struct StoreFileOps {
+    std::function<ssize_t(int fd, const void* data, size_t size)> write;
+    std::function<int(int fd)> fsync;
+    std::function<int(const char* from, const char* to)> rename;
+    static StoreFileOps system();
+};
+
 class KeyValueStore {
 public:
     using Value = std::variant<bool, int64_t, double>;
 
     // Opens (or starts) the store at `path`; a missing file is an empty store.
-    // A corrupt file (not a JSON object of bool and number values) is moved
-    // aside to `path + ".corrupt"` (or ".corrupt.1", ... if taken) with a
-    // one-line warning. A file that exists but cannot be read is left in place
-    // with a one-line error and set aside by the first flush. Either way the
-    // store starts empty.
-    explicit KeyValueStore(std::string path);
+    // A symbolic link at `path` is followed: the file it leads to is read and
+    // replaced, the link stays. A corrupt file (not a JSON object of bool and
+    // number values, or larger than kMaxStoreFileBytes) is moved aside to
+    // `path + ".corrupt"` (or ".corrupt.1", ... if taken) with a one-line
+    // warning. A regular file that cannot be read is left in place with a
+    // one-line error and set aside by the first flush. Either way the store
+    // starts empty.
+    //
+    // The store runs in memory only, said in one line, when something other
+    // than a regular file is at the path (a folder, FIFO or device: refused,
+    // never read, moved or replaced), or when another store holds the lock
+    // file `path + ".lock"` (a second instance reads the first one's values
+    // but never overwrites its progress). An empty path is a memory-only store.
+    // Temporary files left by killed flushes are removed by the lock holder.
+    explicit KeyValueStore(std::string path, StoreFileOps ops = StoreFileOps::system());
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
 
     bool getBool(const std::string& key, bool def) const;
     int getInt(const std::string& key, int def) const;
@@ -28,19 +53,33 @@ public:
     // NaN and infinity have no JSON form: refused with an error, value unchanged.
     void setDouble(const std::string& key, double v);
 
-    // Makes every written value durable: writes `path + ".tmp.<pid>"`, syncs
-    // it, renames it over the file and syncs the folder, so a crash leaves the
-    // old or the new content. Returns false (and reports the reason) when the
-    // file cannot be written; values stay in memory.
+    // Makes every written value durable: writes `<file>.tmp.<pid>` beside the
+    // file (a link's target), syncs it, renames it over the file and syncs
+    // the folder, so a crash leaves the old or the new content. Returns false
+    // when the file cannot be written (reported once until a flush succeeds)
+    // and for a memory-only store; values stay in memory, the old file whole.
     bool flush();
     const std::string& lastError() const { return lastError_; }
+    bool memoryOnly() const { return memoryOnly_; }
 
     const std::map<std::string, Value>& values() const { return values_; }
     const std::map<std::string, Value>& flushedValues() const { return flushed_; }
     const std::string& path() const { return path_; }
+    // The file actually read and written: `path` with its links followed.
+    const std::string& filePath() const { return file_; }
 
 private:
+    void open();
+    bool takeLock();
+    void removeLeftoverTemps() const;
+    bool fail(const std::string& message);
+
     std::string path_;
+    std::string file_;
+    StoreFileOps ops_;
+    int lockFd_ = -1;
+    bool memoryOnly_ = false;
+    std::string lastLogged_;
     std::map<std::string, Value> values_;
     std::map<std::string, Value> flushed_;
     std::string lastError_;

@@ -7,13 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/file.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "engine/file_read.h"
 #include "engine/log.h"
 
 namespace eng {
@@ -83,31 +86,23 @@ private:
     std::string key_;
 };
 
-enum class ReadResult { Missing, Read, Unreadable };
-
-ReadResult readWholeFile(const std::string& path, std::string& out, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // ENOTDIR: a parent is a plain file, so the store file cannot exist.
-        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
-        why = errnoText(errno);
-        return ReadResult::Unreadable;
-    }
-    char buf[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            out.append(buf, static_cast<size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            why = errnoText(errno);
-            ::close(fd);
-            return ReadResult::Unreadable;
+// Follows symbolic links at `path` to the file they lead to (which may not
+// exist yet), so a flush replaces the target and keeps the link.
+std::string followLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
+        target.resize(static_cast<size_t>(n));
+        if (target.front() != '/') {
+            const size_t slash = path.find_last_of('/');
+            if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
         }
+        path = std::move(target);
     }
-    ::close(fd);
-    return ReadResult::Read;
+    return path;  // a loop: opening it fails and is reported
 }
 
 bool pathExists(const std::string& p) {
@@ -152,17 +147,28 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool writeAll(int fd, const std::string& text) {
+bool writeAll(const StoreFileOps& ops, int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        const ssize_t n = ops.write(fd, text.data() + done, text.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;  // a write that makes no progress would loop for ever
             return false;
         }
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+// "<name>.tmp.<digits>": what a flush of `name` writes before its rename.
+bool isTempOf(const std::string& entry, const std::string& name) {
+    const std::string prefix = name + ".tmp.";
+    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    return entry.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
 }
 
 std::string serialise(const ValueMap& values) {
@@ -197,37 +203,125 @@ bool makeFolders(const std::string& folder) {
 
 }  // namespace
 
-KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
-    std::string text;
-    std::string why;
-    switch (readWholeFile(path_, text, why)) {
-    case ReadResult::Missing:
+StoreFileOps StoreFileOps::system() {
+    StoreFileOps ops;
+    ops.write = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); };
+    ops.fsync = [](int fd) { return ::fsync(fd); };
+    ops.rename = [](const char* from, const char* to) { return ::rename(from, to); };
+    return ops;
+}
+
+KeyValueStore::KeyValueStore(std::string path, StoreFileOps ops) : path_(std::move(path)), ops_(std::move(ops)) {
+    open();
+}
+
+KeyValueStore::~KeyValueStore() {
+    if (lockFd_ >= 0) ::close(lockFd_);  // closing releases the lock
+}
+
+void KeyValueStore::open() {
+    if (path_.empty()) {
+        memoryOnly_ = true;
         return;
-    case ReadResult::Unreadable:
-        // Left where it is: the cause may be passing. The first flush sets it
-        // aside before writing, so its bytes are never lost.
-        asidePending_ = true;
-        log::error("store file " + path_ + " cannot be read (" + why + "); starting empty");
-        return;
-    case ReadResult::Read:
-        break;
     }
-    FlatObjectReader reader;
-    if (Json::sax_parse(text, &reader)) {
-        values_ = std::move(reader.values);
+    file_ = followLinks(path_);
+    std::string text;
+    const FileReadResult read = readRegularFile(file_, kMaxStoreFileBytes, text);
+    if (read.status == FileReadStatus::NotRegular) {
+        // Someone else's folder, a FIFO or a device: never read, moved or replaced.
+        memoryOnly_ = true;
+        log::error("store " + path_ + " " + read.why + ", not a store file; values are kept in memory only");
+        return;
+    }
+    if (!takeLock()) {
+        memoryOnly_ = true;
+        log::warning("store " + path_ + " is in use by another instance; this one keeps its values in memory only");
+        // The values are still worth showing; only writing them is the first one's.
+        FlatObjectReader reader;
+        if (read.ok() && Json::sax_parse(text, &reader)) values_ = std::move(reader.values);
         flushed_ = values_;
         return;
     }
+    removeLeftoverTemps();
+
+    std::string problem;
+    switch (read.status) {
+    case FileReadStatus::Missing:
+        return;
+    case FileReadStatus::NotRegular:
+    case FileReadStatus::Failed:
+        // Left where it is: the cause may be passing. The first flush sets it
+        // aside before writing, so its bytes are never lost.
+        asidePending_ = true;
+        log::error("store file " + path_ + " cannot be read (" + read.why + "); starting empty");
+        return;
+    case FileReadStatus::TooLarge:
+        problem = read.why;
+        break;
+    case FileReadStatus::Read: {
+        FlatObjectReader reader;
+        if (Json::sax_parse(text, &reader)) {
+            values_ = std::move(reader.values);
+            flushed_ = values_;
+            return;
+        }
+        problem = reader.problem;
+        break;
+    }
+    }
     std::string movedTo;
     std::string moveWhy;
-    if (moveAside(path_, movedTo, moveWhy)) {
-        log::warning("store file " + path_ + " is corrupt (" + reader.problem + "); moved to " + movedTo +
-                     ", starting empty");
+    if (moveAside(file_, movedTo, moveWhy)) {
+        log::warning("store file " + path_ + " is corrupt (" + problem + "); moved to " + movedTo + ", starting empty");
     } else {
         asidePending_ = true;
-        log::warning("store file " + path_ + " is corrupt (" + reader.problem + ") and could not be moved aside (" +
-                     moveWhy + "); starting empty");
+        log::warning("store file " + path_ + " is corrupt (" + problem + ") and could not be moved aside (" + moveWhy +
+                     "); starting empty");
     }
+}
+
+// One writer per store file: an advisory lock on a file beside it (the store
+// file itself is replaced by every flush, so it cannot carry the lock). A
+// lock file that cannot be made (a read-only folder) leaves the store
+// unlocked; its flushes fail and say so.
+bool KeyValueStore::takeLock() {
+    const std::string lockPath = file_ + ".lock";
+    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (lockFd_ < 0) return true;
+    while (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const bool held = errno == EWOULDBLOCK;
+        ::close(lockFd_);
+        lockFd_ = -1;
+        return !held;
+    }
+    return true;
+}
+
+// A flush killed between creating its temporary file and the rename leaves
+// that file behind; only the lock holder flushes here, so any such file left
+// now belongs to a process that is gone.
+void KeyValueStore::removeLeftoverTemps() const {
+    const std::string folder = folderOf(file_);
+    const size_t slash = file_.find_last_of('/');
+    const std::string name = slash == std::string::npos ? file_ : file_.substr(slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!isTempOf(e->d_name, name)) continue;
+        const std::string entry = folder + "/" + e->d_name;
+        struct stat st;
+        if (::lstat(entry.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(entry.c_str());
+    }
+    ::closedir(dir);
+}
+
+bool KeyValueStore::fail(const std::string& message) {
+    lastError_ = message;
+    // A full disk fails every flush the same way: said once, not per flush.
+    if (message != lastLogged_) log::error(message);
+    lastLogged_ = message;
+    return false;
 }
 
 bool KeyValueStore::getBool(const std::string& key, bool def) const {
@@ -269,59 +363,62 @@ void KeyValueStore::setDouble(const std::string& key, double v) {
 }
 
 bool KeyValueStore::flush() {
-    const auto fail = [this](const std::string& what, int err) {
-        lastError_ = "cannot flush store " + path_ + ": " + what + ": " + errnoText(err);
-        log::error(lastError_);
+    if (memoryOnly_) {
+        lastError_ = path_.empty() ? "memory-only store" : "store " + path_ + " is kept in memory only";
         return false;
+    }
+    const auto failErr = [this](const std::string& what, int err) {
+        return fail("cannot flush store " + path_ + ": " + what + ": " + errnoText(err));
     };
 
     if (asidePending_) {
         std::string movedTo;
         std::string why;
-        if (pathExists(path_) && !moveAside(path_, movedTo, why)) {
-            lastError_ = "cannot flush store " + path_ + ": old file could not be moved aside: " + why;
-            log::error(lastError_);
-            return false;
-        }
+        if (pathExists(file_) && !moveAside(file_, movedTo, why))
+            return fail("cannot flush store " + path_ + ": old file could not be moved aside: " + why);
         asidePending_ = false;
     }
 
     const std::string text = serialise(values_);
-    const std::string tmp = path_ + ".tmp." + std::to_string(::getpid());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("create " + tmp, errno);
+    const std::string tmp = file_ + ".tmp." + std::to_string(::getpid());
+    // A stale file of ours (a reused pid) is replaced; anything planted at the
+    // name (a link, a folder) makes the create fail instead of being followed.
+    ::unlink(tmp.c_str());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return failErr("create " + tmp, errno);
 
     const auto failAndRemove = [&](const std::string& what, int err) {
         ::unlink(tmp.c_str());
-        return fail(what, err);
+        return failErr(what, err);
     };
-    if (!writeAll(fd, text)) {
+    if (!writeAll(ops_, fd, text)) {
         const int err = errno;
         ::close(fd);
         return failAndRemove("write " + tmp, err);
     }
-    if (::fsync(fd) != 0) {
+    if (ops_.fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         return failAndRemove("sync " + tmp, err);
     }
     if (::close(fd) != 0) return failAndRemove("close " + tmp, errno);
-    if (::rename(tmp.c_str(), path_.c_str()) != 0) return failAndRemove("replace with " + tmp, errno);
+    if (ops_.rename(tmp.c_str(), file_.c_str()) != 0) return failAndRemove("replace with " + tmp, errno);
 
     // The rename is durable only once the folder entry is on disk.
-    const std::string folder = folderOf(path_);
+    const std::string folder = folderOf(file_);
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return fail("open folder " + folder, errno);
+    if (dirFd < 0) return failErr("open folder " + folder, errno);
     // Some file systems cannot sync a folder (EINVAL); nothing more can be done there.
-    if (::fsync(dirFd) != 0 && errno != EINVAL) {
+    if (ops_.fsync(dirFd) != 0 && errno != EINVAL) {
         const int err = errno;
         ::close(dirFd);
-        return fail("sync folder " + folder, err);
+        return failErr("sync folder " + folder, err);
     }
     ::close(dirFd);
 
     flushed_ = values_;
     lastError_.clear();
+    lastLogged_.clear();
     return true;
 }
 

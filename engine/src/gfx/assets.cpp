@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/file_read.h"
 #include "engine/log.h"
 #include "json_util.h"
-#include "read_file.h"
 
 namespace eng {
 
@@ -24,12 +24,20 @@ std::string defaultRoot() {
     return "assets";
 }
 
-// Names come from the game and from asset files; one that climbs out of the
-// root or is absolute is almost certainly an authoring mistake.
+// Names come from the game and from asset files (a layout names its
+// pictures, an atlas its texture), so they are outside input: one that is
+// absolute or climbs out of the root through ".." is refused, never opened.
 const char* badName(std::string_view name) {
     if (name.empty()) return "empty asset name";
     if (name.front() == '/') return "absolute path not allowed";
     if (name.find('\0') != std::string_view::npos) return "name contains a NUL byte";
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return "\"..\" would leave the asset folder";
+        start = end + 1;
+    }
     return nullptr;
 }
 
@@ -41,6 +49,8 @@ Assets& Assets::get() {
 }
 
 Assets::Assets() : root_(defaultRoot()) {}
+
+const char* Assets::refusedNameReason(std::string_view name) { return badName(name); }
 
 void Assets::setRoot(std::string dir) { root_ = std::move(dir); }
 
@@ -90,15 +100,22 @@ Result<Buffer> readAsset(Assets& assets, std::string_view name) {
         r.error = assets.fail(name, why);
         return r;
     }
-    std::string path = assets.fullPath(name);
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        r.error = assets.fail(name, "is a folder, not a file");
-        return r;
-    }
-    if (!gfx::readWholeFile(path, r.value)) {
-        r.value = {};
+    const FileReadResult read = readRegularFile(assets.fullPath(name), kMaxAssetFileBytes, r.value);
+    switch (read.status) {
+    case FileReadStatus::Read:
+        break;
+    case FileReadStatus::Missing:
         r.error = assets.fail(name, "not found under " + assets.root());
+        break;
+    case FileReadStatus::NotRegular:
+        r.error = assets.fail(name, read.why + ", not a file");
+        break;
+    case FileReadStatus::TooLarge:
+        r.error = assets.fail(name, read.why);
+        break;
+    case FileReadStatus::Failed:
+        r.error = assets.fail(name, "cannot be read (" + read.why + ")");
+        break;
     }
     return r;
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "json_util.h"
-#include "read_file.h"
+#include "engine/file_read.h"
 #include "stb_truetype.h"
 
 namespace eng {
@@ -52,7 +52,13 @@ std::vector<std::string> assetFallbacks() {
     for (const auto& f : *files) {
         if (!f.is_string()) continue;
         auto s = f.get<std::string>();
-        out.push_back(!s.empty() && s[0] == '/' ? s : assets.fullPath(s));
+        if (!s.empty() && s[0] == '/') {
+            out.push_back(s);  // a system font file, named in full on purpose
+        } else if (const char* why = Assets::refusedNameReason(s)) {
+            assets.fail(listName, "font file " + s + ": " + why, gfx::lineOfKey(text.value, "files"));
+        } else {
+            out.push_back(assets.fullPath(s));
+        }
     }
     return out;
 }
@@ -79,8 +85,8 @@ Result<RefPtr<TrueTypeFont>> TrueTypeFont::loadFile(const std::string& path) {
     if (auto it = cache.find(path); it != cache.end()) return {it->second, {}};
     Result<RefPtr<TrueTypeFont>> r;
     std::vector<uint8_t> data;
-    if (!gfx::readWholeFile(path, data)) {
-        r.error = "font " + path + ": cannot open";
+    if (const FileReadResult read = readRegularFile(path, kMaxAssetFileBytes, data); !read.ok()) {
+        r.error = "font " + path + ": " + (read.status == FileReadStatus::Missing ? "cannot open" : read.why);
         return r;
     }
     auto impl = std::make_unique<Impl>();

@@ -51,8 +51,8 @@ TEST_F(StoreTest, ValuesSurviveARestartWithTheirTypes) {
         s.setInt("gold_num", 99);  // flushed again: the second file replaces the first
         ASSERT_TRUE(s.flush()) << s.lastError();
     }
-    // The temporary file is gone once renamed over the store.
-    EXPECT_EQ(entries(), std::set<std::string>{"save.json"});
+    // The temporary file is gone once renamed over the store; the lock file stays.
+    EXPECT_EQ(entries(), (std::set<std::string>{"save.json", "save.json.lock"}));
 
     KeyValueStore s(file);
     EXPECT_TRUE(s.getBool("music_on", false));
@@ -151,10 +151,12 @@ TEST_F(StoreTest, WritingAKeyReplacesItsType) {
 
 TEST_F(StoreTest, KeyThatIsNotUtf8DoesNotStopTheFlush) {
     const std::string file = path("k.json");
-    KeyValueStore s(file);
-    s.setInt("bad\xff", 1);
-    s.setInt("good", 2);
-    ASSERT_TRUE(s.flush()) << s.lastError();
+    {
+        KeyValueStore s(file);
+        s.setInt("bad\xff", 1);
+        s.setInt("good", 2);
+        ASSERT_TRUE(s.flush()) << s.lastError();
+    }
     KeyValueStore again(file);
     EXPECT_EQ(again.getInt("good", 0), 2);
     EXPECT_EQ(again.getInt("bad\xef\xbf\xbd", 0), 1);
@@ -163,15 +165,17 @@ TEST_F(StoreTest, KeyThatIsNotUtf8DoesNotStopTheFlush) {
 
 TEST_F(StoreTest, NonFiniteDoubleIsRefusedSoTheFileStaysValid) {
     const std::string file = path("nf.json");
-    KeyValueStore s(file);
-    s.setDouble("d", 1.25);
-    s.setDouble("d", std::numeric_limits<double>::quiet_NaN());
-    s.setDouble("d", std::numeric_limits<double>::infinity());
-    s.setDouble("fresh", -std::numeric_limits<double>::infinity());
-    EXPECT_EQ(s.getDouble("d", 0), 1.25);
-    EXPECT_EQ(s.getDouble("fresh", 9), 9);
-    EXPECT_TRUE(reportedContains("error: ", "\"d\""));
-    ASSERT_TRUE(s.flush());
+    {
+        KeyValueStore s(file);
+        s.setDouble("d", 1.25);
+        s.setDouble("d", std::numeric_limits<double>::quiet_NaN());
+        s.setDouble("d", std::numeric_limits<double>::infinity());
+        s.setDouble("fresh", -std::numeric_limits<double>::infinity());
+        EXPECT_EQ(s.getDouble("d", 0), 1.25);
+        EXPECT_EQ(s.getDouble("fresh", 9), 9);
+        EXPECT_TRUE(reportedContains("error: ", "\"d\""));
+        ASSERT_TRUE(s.flush());
+    }
     eng::log::clearReported();
     KeyValueStore again(file);
     EXPECT_EQ(again.getDouble("d", 0), 1.25);
@@ -226,21 +230,25 @@ TEST_F(StoreTest, SetAsideNeverOverwritesAnEarlierCorruptFile) {
     EXPECT_EQ(KeyValueStore(file).getInt("level_now", 0), 4);
 }
 
-TEST_F(StoreTest, UnreadableFileIsLeftUntilTheFirstFlushSetsItAside) {
-    // A folder where the file should be cannot be read, even by root.
+TEST_F(StoreTest, FolderAtTheStorePathIsRefusedNeverRenamed) {
+    // Someone's folder where the file should be: not ours to move or fill.
     const std::string file = path("u.json");
     fs::create_directory(file);
     writeFile(file + "/keep", "precious");
+    {
+        KeyValueStore s(file);
+        EXPECT_TRUE(s.values().empty());
+        EXPECT_TRUE(s.memoryOnly());
+        ASSERT_EQ(eng::log::reported().size(), 1u);
+        EXPECT_TRUE(reportedContains("error: ", file + " is a folder"));
 
-    KeyValueStore s(file);
-    EXPECT_TRUE(s.values().empty());
-    EXPECT_TRUE(reportedContains("error: ", file));
-    EXPECT_TRUE(fs::is_directory(file));
-
-    s.setInt("gold_num", 10);
-    ASSERT_TRUE(s.flush()) << s.lastError();
-    EXPECT_EQ(readFile(file + ".corrupt/keep"), "precious");
-    EXPECT_EQ(KeyValueStore(file).getInt("gold_num", 0), 10);
+        s.setInt("gold_num", 10);
+        EXPECT_FALSE(s.flush());
+        EXPECT_EQ(s.getInt("gold_num", 0), 10);
+        EXPECT_EQ(eng::log::reported().size(), 1u);
+    }
+    EXPECT_EQ(entries(), std::set<std::string>{"u.json"});
+    EXPECT_EQ(readFile(file + "/keep"), "precious");
 }
 
 TEST_F(StoreTest, FailedFlushReportsAndKeepsValuesInMemory) {

@@ -1,5 +1,7 @@
 #include "engine/assets.h"
 
+#include <sys/stat.h>
+
 #include "gfx_test_support.h"
 
 using namespace eng;
@@ -53,4 +55,55 @@ TEST_F(AssetsTest, SiblingPathsAndLineOffsets) {
     EXPECT_EQ(lineOfOffset("ab\ncd\nef", 3), 2);
     EXPECT_EQ(lineOfOffset("ab\ncd\nef", 7), 3);
     EXPECT_EQ(lineOfOffset("ab\ncd\nef", 999), 3);
+}
+
+TEST_F(AssetsTest, NamesThatLeaveTheRootAreRefusedOnceAndNeverOpened) {
+    useScratchRoot();
+    writeFile("inside/ok.txt", "fine");
+    // A file beside the root that a climbing name would reach.
+    std::ofstream(std::filesystem::path(scratch_).parent_path() / "outside-morlo-asset.txt") << "secret";
+    const char* refused[] = {
+        "../outside-morlo-asset.txt", "inside/../../outside-morlo-asset.txt", "..", "inside/..",
+        "../../../../../etc/hostname", "/etc/hostname",
+    };
+    for (const char* name : refused) {
+        SCOPED_TRACE(name);
+        auto a = Assets::get().readText(name);
+        auto b = Assets::get().readBytes(name);
+        EXPECT_FALSE(a.ok());
+        EXPECT_FALSE(b.ok());
+        EXPECT_TRUE(a.value.empty());
+        EXPECT_EQ(a.error.rfind(std::string("asset ") + name + ": ", 0), 0u) << a.error;
+        EXPECT_FALSE(Assets::get().exists(name));
+        EXPECT_EQ(gfxtest::reportedCount(std::string("asset ") + name + ": "), 1);
+    }
+    // Dots that stay inside are ordinary names.
+    for (const char* name : {"inside/ok.txt", "./inside/ok.txt", "inside/./ok.txt"}) {
+        auto r = Assets::get().readText(name);
+        EXPECT_TRUE(r.ok()) << name << ": " << r.error;
+        EXPECT_EQ(r.value, "fine");
+    }
+    std::filesystem::remove(std::filesystem::path(scratch_).parent_path() / "outside-morlo-asset.txt");
+}
+
+TEST_F(AssetsTest, FifoFolderAndHugeFilesAreRefusedByName) {
+    useScratchRoot();
+    ASSERT_EQ(::mkfifo((scratch_ + "/pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_directory(scratch_ + "/dir.plist");
+    writeFile("huge.png", "x");
+    std::filesystem::resize_file(scratch_ + "/huge.png", uint64_t{64} << 30);
+    struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"pipe.png", "asset pipe.png: is a FIFO, not a file"},
+        {"dir.plist", "asset dir.plist: is a folder, not a file"},
+        {"huge.png", "asset huge.png: is larger than 64 MiB"},
+    };
+    for (const auto& c : cases) {
+        auto r = Assets::get().readBytes(c.name);
+        EXPECT_EQ(r.error, c.reason);
+        EXPECT_TRUE(r.value.empty());
+        EXPECT_EQ(gfxtest::reportedCount(c.reason), 1);
+    }
 }

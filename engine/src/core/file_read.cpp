@@ -1,0 +1,93 @@
+#include "engine/file_read.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace eng {
+
+const char* fileKindName(unsigned mode) {
+    switch (mode & S_IFMT) {
+    case S_IFREG: return "a regular file";
+    case S_IFDIR: return "a folder";
+    case S_IFIFO: return "a FIFO";
+    case S_IFSOCK: return "a socket";
+    case S_IFCHR: return "a character device";
+    case S_IFBLK: return "a block device";
+    case S_IFLNK: return "a symbolic link";
+    default: return "not a regular file";
+    }
+}
+
+std::string byteCountText(uint64_t bytes) {
+    if (bytes >= (1ull << 20) && bytes % (1ull << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= (1ull << 10) && bytes % (1ull << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+namespace {
+
+template <class Buffer>
+FileReadResult readInto(const std::string& path, uint64_t limit, Buffer& out) {
+    out.clear();
+    FileReadResult r;
+    // O_NONBLOCK: opening a FIFO without a writer (or a device) must not wait;
+    // for a regular file it changes nothing. O_NOCTTY: a terminal at the path
+    // never becomes ours.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        r.status = err == ENOENT || err == ENOTDIR ? FileReadStatus::Missing : FileReadStatus::Failed;
+        r.why = std::strerror(err);
+        return r;
+    }
+    const auto finish = [&](FileReadStatus status, std::string why) {
+        ::close(fd);
+        if (status != FileReadStatus::Read) out.clear();
+        r.status = status;
+        r.why = std::move(why);
+        return r;
+    };
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return finish(FileReadStatus::Failed, std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return finish(FileReadStatus::NotRegular, std::string("is ") + fileKindName(st.st_mode));
+    const uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    const std::string tooLarge = "is larger than " + byteCountText(limit);
+    if (size > limit) return finish(FileReadStatus::TooLarge, tooLarge);
+
+    // Sized from fstat, then read to the end: a file that grows while it is
+    // read is still held to the limit.
+    out.resize(static_cast<size_t>(size));
+    size_t have = 0;
+    for (;;) {
+        if (have == out.size()) {
+            if (have > limit) return finish(FileReadStatus::TooLarge, tooLarge);
+            out.resize(have + 4096);
+        }
+        const ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data()) + have, out.size() - have);
+        if (n > 0) {
+            have += static_cast<size_t>(n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            return finish(FileReadStatus::Failed, std::strerror(errno));
+        }
+    }
+    if (have > limit) return finish(FileReadStatus::TooLarge, tooLarge);
+    out.resize(have);
+    return finish(FileReadStatus::Read, {});
+}
+
+}  // namespace
+
+FileReadResult readRegularFile(const std::string& path, uint64_t limit, std::string& out) {
+    return readInto(path, limit, out);
+}
+
+FileReadResult readRegularFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& out) {
+    return readInto(path, limit, out);
+}
+
+}  // namespace eng

@@ -1,0 +1,79 @@
+// The bounded, regular-file-only reader behind the store and every asset.
+#include "engine/file_read.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "store_temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::FileReadStatus;
+
+class FileReadTest : public store_test::TempDirTest {};
+
+TEST_F(FileReadTest, HostileFilesAreRefusedAtOnceWithTheirKind) {
+    constexpr uint64_t kLimit = 64;
+    const std::string fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(path("folder"));
+    // Sparse: claims far more than the limit without using the disk.
+    const std::string huge = path("huge");
+    writeFile(huge, "x");
+    fs::resize_file(huge, uint64_t{64} << 30);
+    writeFile(path("at_limit"), std::string(kLimit, 'a'));
+    writeFile(path("over_limit"), std::string(kLimit + 1, 'a'));
+
+    struct Case {
+        std::string file;
+        FileReadStatus status;
+        const char* why;
+    } cases[] = {
+        {fifo, FileReadStatus::NotRegular, "is a FIFO"},
+        {"/dev/zero", FileReadStatus::NotRegular, "is a character device"},
+        {path("folder"), FileReadStatus::NotRegular, "is a folder"},
+        {huge, FileReadStatus::TooLarge, "is larger than 64 bytes"},
+        {path("over_limit"), FileReadStatus::TooLarge, "is larger than 64 bytes"},
+        {path("absent"), FileReadStatus::Missing, ""},
+        {path("over_limit") + "/below_a_file", FileReadStatus::Missing, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto started = std::chrono::steady_clock::now();
+        std::string text = "stale";
+        std::vector<uint8_t> bytes{1, 2};
+        const auto r = eng::readRegularFile(c.file, kLimit, text);
+        const auto b = eng::readRegularFile(c.file, kLimit, bytes);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(b.status, c.status);
+        if (c.why[0] != '\0') {
+            EXPECT_EQ(r.why, c.why);
+        }
+        EXPECT_TRUE(text.empty());
+        EXPECT_TRUE(bytes.empty());
+    }
+
+    std::string text;
+    ASSERT_TRUE(eng::readRegularFile(path("at_limit"), kLimit, text).ok());
+    EXPECT_EQ(text, std::string(kLimit, 'a'));
+    std::vector<uint8_t> empty{7};
+    writeFile(path("empty"), "");
+    ASSERT_TRUE(eng::readRegularFile(path("empty"), kLimit, empty).ok());
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST_F(FileReadTest, LimitsAreNamedTheWayMessagesShowThem) {
+    EXPECT_EQ(eng::byteCountText(eng::kMaxAssetFileBytes), "64 MiB");
+    EXPECT_EQ(eng::byteCountText(eng::kMaxStoreFileBytes), "4 MiB");
+    EXPECT_EQ(eng::byteCountText(2048), "2 KiB");
+    EXPECT_EQ(eng::byteCountText(1000), "1000 bytes");
+}
+
+}  // namespace
