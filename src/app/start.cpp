@@ -198,6 +198,16 @@ void start::createStartMenu() {
         eng::playTimeline(panel.get(), "show", false);
     }
     if (head) eng::playTimeline(head.get(), "show", false);
+    updateContinueButton();
+}
+
+// Only a level saved by the leave button and not yet continued or finished
+// can be continued: every level start clears "issave".
+void start::updateContinueButton() {
+    eng::ScrollView* scroll = scrollArea();
+    eng::Node* panel = scroll ? scroll->getChildByTag(kMenuPanelTag) : nullptr;
+    if (auto* b = panel ? eng::findNodeByPath<eng::Button>(panel, "btn_goon") : nullptr)
+        b->setEnabled(store().getBool(keys::kSaved, false));
 }
 
 void start::removeMenu() {

@@ -45,6 +45,10 @@ public:
     bool init();
     // Menu panel, head bar, key listener and menu music.
     void createStartMenu();
+    // Continue is live only while a level is saved ("issave"); otherwise the
+    // button is dimmed and takes no touch. Read again after a save, which
+    // the leave button writes once the menu is back.
+    void updateContinueButton();
 
     // Button handlers (sender, touch phase).
     void startgame(eng::Node* sender, eng::TouchPhase kind);

@@ -19,8 +19,10 @@ void Game::back(bool saveLevel) {
 
     // Leaving to the challenge select is not built yet: every run leaves to the menu.
     playMascot("zhandou_tiaozhuan", "fengmian_huxi");
-    if (auto* root = start::getInstance()) root->createStartMenu();
+    start* root = start::getInstance();
+    if (root) root->createStartMenu();
     if (saveLevel) save();
+    if (root && saveLevel) root->updateContinueButton();
 
     for (const auto& b : board) b->removeAllChildren();
     board.removeAll();

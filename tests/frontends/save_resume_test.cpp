@@ -1,4 +1,5 @@
 // Leaving a level saves it; continue rebuilds it.
+#include <filesystem>
 #include <map>
 #include <tuple>
 
@@ -84,14 +85,56 @@ TEST_F(GameSession, ContinueRestoresTheSavedLevel) {
     EXPECT_TRUE(callsNamed(d["analytics"], "startLevel").empty()) << "a restored board reports no level start";
 }
 
-TEST_F(GameSession, ContinueBeforeAnySaveGivesAnEmptyFirstLevel) {
-    launch();  // fresh installation
-    auto g = run("press btn_goon\ndump\n").back()["game"];
-    EXPECT_EQ(g["score"], 0);
-    EXPECT_EQ(g["level"], 1);
-    EXPECT_EQ(g["target"], 900);
-    EXPECT_EQ(g["previousTarget"], 0);
-    EXPECT_TRUE(g["board"].empty());
+// Continue is live only while "issave" holds: before any save, and once the
+// saved level has been continued (every level start clears the flag), the
+// button is dimmed and a tap on it leaves the menu as it is.
+TEST_F(GameSession, ContinueIsDimmedAndDeadWithoutALevelToContinue) {
+    struct Case {
+        const char* what;
+        bool fresh;        // no store at all: a first run
+        std::string play;  // what happens before the menu is looked at
+    };
+    const Case cases[] = {
+        {"first run", true, ""},
+        {"saved level already continued and then lost", false,
+         "press btn_goon\ntap " + std::to_string(fixture::cellX(1)) + " " + std::to_string(fixture::cellY(1)) +
+             "\nwait 3\npress btn_exitlevel\nwait 5\npress btn_exitgame\nwait 0.5\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.fresh) {
+            auto s = fixture::playedStore();
+            // A pink pair, then ten blocks without a neighbour of their colour: lost.
+            s[cellKey(1, 1)] = 0;
+            s[cellKey(1, 2)] = 0;
+            for (int col = 2; col <= 9; ++col) s[cellKey(col, 1)] = (col % 2 ? 10 : 20);
+            s[cellKey(2, 2)] = 30;
+            s[cellKey(3, 2)] = 40;
+            writeStore(s);
+        } else {
+            std::filesystem::remove(storePath_);
+        }
+        launch();
+        auto dumps = run(c.play + "dump\npress btn_goon\nwait 0.5\ndump\n");
+        const auto& menu = dumps[dumps.size() - 2];
+        ASSERT_TRUE(menu["game"].is_null());
+        EXPECT_EQ(menu["store"]["issave"], false);
+        const auto* goon = findNode(menu["scene"], "btn_goon");
+        ASSERT_NE(goon, nullptr);
+        EXPECT_EQ((*goon)["enabled"], false);
+        const auto& after = dumps.back();
+        EXPECT_TRUE(after["game"].is_null()) << "no run starts";
+        EXPECT_NE(findTag(after["scene"], 300), nullptr) << "the menu stays";
+    }
+}
+
+TEST_F(GameSession, LeavingALevelMakesContinueLiveAgain) {
+    launch();  // first run: nothing to continue yet
+    auto dumps = run("press btn_start\nwait 3\npress Panel_1/btn_settings\nwait 0.1\ndump\n");
+    const auto* goon = findNode(dumps.back()["scene"], "btn_goon");
+    ASSERT_NE(goon, nullptr);
+    EXPECT_EQ((*goon)["enabled"], true);
+    EXPECT_FALSE(run("press btn_goon\ndump\n").back()["game"].is_null());
 }
 
 TEST_F(GameSession, LeavingSavesTheBoardAndContinuingRestoresItTwice) {

@@ -27,12 +27,13 @@ inline float cellX(int col) { return static_cast<float>(static_cast<int>(1536 - 
 inline float cellY(int row) { return static_cast<float>(static_cast<int>(135 * row - 67.5)) + 10; }
 inline std::string cellKey(int col, int row) { return std::to_string(1000 + (col - 1) * 10 + row); }
 
-// A store after the first run with an empty saved board; tests add to it.
+// A store after the first run with a saved board, empty so far ("issave" set,
+// so the continue button is live); tests add blocks to it.
 inline nlohmann::json playedStore() {
     nlohmann::json s = {{"first", false},     {"high_score", 0},   {"gold_num", 10},  {"item1_num", 0},
                         {"item2_num", 0},     {"item3_num", 0},    {"life_now", 5},   {"level_now", 1},
                         {"music_on", true},   {"sound_on", true},  {"double_on", false},
-                        {"time_last", 1.0},   {"issave", false},   {"is_patterns_guided", true},
+                        {"time_last", 1.0},   {"issave", true},   {"is_patterns_guided", true},
                         {"is_tribble_guided", true}};
     for (int n = 1001; n <= 1100; ++n) s[std::to_string(n)] = 1000;
     return s;
