@@ -144,6 +144,7 @@ def make_pictures():
     # buttons
     g("btn_start.png", ui_art.pill_button("开始游戏", 560, 190, "btn_green"))
     g("btn_goon.png", ui_art.pill_button("继续游戏", 560, 190, "btn_blue"))
+    g("btn_goon_off.png", ui_art.dimmed(ui_art.pill_button("继续游戏", 560, 190, "btn_blue")))
     g("btn_challenge.png", ui_art.pill_button("挑战模式", 560, 190, "btn_orange"))
     g("btn_more.png", ui_art.pill_button("更多游戏", 440, 150, "btn_purple", 60))
     g("btn_help.png", ui_art.pill_button("帮助", 440, 150, "btn_purple", 60))
@@ -351,10 +352,12 @@ def world():
 
 
 def start():
-    kids = [sprite_file("logo", "gui/logo.png", 620, 1540, scale=0.85),
-            button("btn_start", "gui/btn_start.png", 640, 920),
-            button("btn_goon", "gui/btn_goon.png", 640, 700),
-            button("btn_challenge", "gui/btn_challenge.png", 640, 480),
+    # centred on the screen; the logo sits under the mascot's cloud, above the buttons
+    kids = [sprite_file("logo", "gui/logo.png", W // 2, 1330, scale=0.85),
+            button("btn_start", "gui/btn_start.png", W // 2, 920),
+            # dimmed while no level is saved: the game disables the button then
+            button("btn_goon", "gui/btn_goon.png", W // 2, 700, disabled={"frame": "gui/btn_goon_off.png"}),
+            button("btn_challenge", "gui/btn_challenge.png", W // 2, 480),
             button("btn_more", "gui/btn_more.png", 400, 200, visible=False),
             button("btn_help", "gui/btn_help.png", 880, 200, visible=False)]
     tl = show([pop_track("logo", 0, 0.85, 0.4), fade_track("logo", 0, 0.2),
@@ -365,9 +368,10 @@ def start():
 
 def start_head():
     kids = [sprite_file("bar", "gui/start_head.png", 0, 0, anchor=[0, 0]),
-            sprite("trophy", "gui/trophy.png", 110, 200),
-            sprite("cap_best", "gui/cap_best.png", 220, 250),
-            label("num_high_score", "0", 380, 180, scale=0.75, anchor=[0.5, 0.5]),
+            # trophy, caption and score on one line, the score starting after the caption
+            sprite("trophy", "gui/trophy.png", 100, 190),
+            sprite("cap_best", "gui/cap_best.png", 175, 190, anchor=[0, 0.5]),
+            label("num_high_score", "0", 350, 190, scale=0.75, anchor=[0, 0.5]),
             sprite("coin", "gui/coin.png", 900, 200),
             label("start_num_gold", "0", 1060, 200, scale=0.75),
             button("btn_settings", "gui/btn_settings.png", 1400, 200)]

@@ -4,7 +4,7 @@ import random
 
 from PIL import Image, ImageDraw, ImageFilter
 
-from art import COLOURS, COLOUR_ORDER, apply_mask, mask_rrect, mix, radial, solid, \
+from art import SS, COLOURS, COLOUR_ORDER, apply_mask, font, mask_rrect, mix, radial, solid, \
     star_pts, scaled, text_image, vgradient, with_shadow
 
 
@@ -80,16 +80,26 @@ def lollipop(x, ground, size, colours, w, h):
 
 
 def logo(w=1100, h=380):
-    """The game title: the letters in the five block colours, with the mascot's name."""
+    """The game title: the letters in the five block colours on one baseline, with the mascot's name.
+
+    Each letter is cut to its own box, so it is placed by the font's own top of that
+    box: round letters sit on the line instead of floating to the top. The "l" is the
+    looped script form, which reads as a drawn letter rather than a bare bar.
+    """
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    letters = "morlo"
-    x = 40
+    letters = "mor\u2113o"
+    size, stroke_w = 230, 14
+    f = font(size * SS, cjk=False)
+    tops = [f.getbbox(ch, stroke_width=stroke_w * SS)[1] / SS for ch in letters]
+    parts = []
     for i, ch in enumerate(letters):
         c = COLOURS[COLOUR_ORDER[i]]
-        t = text_image(ch, 230, c["base"], stroke=(255, 255, 255), stroke_w=14, cjk=False,
-                       gradient=(c["light"], c["dark"]))
-        y = 10 + int(18 * math.sin(i * 1.3))
-        img.alpha_composite(t, dest=(x, y))
+        parts.append(text_image(ch, size, c["base"], stroke=(255, 255, 255), stroke_w=stroke_w, cjk=False,
+                                gradient=(c["light"], c["dark"])))
+    width = sum(t.width - 30 for t in parts) + 30
+    x = (w - width) // 2
+    for t, top in zip(parts, tops):
+        img.alpha_composite(t, dest=(x, int(round(top - min(tops))) + 4))
         x += t.width - 30
     sub = text_image("消消乐", 100, (255, 255, 255), stroke=(150, 60, 140), stroke_w=8,
                      gradient=((255, 250, 180), (255, 190, 60)))

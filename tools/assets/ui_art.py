@@ -430,3 +430,12 @@ def rays(size, colour=(255, 240, 160), n=12, alpha=150):
 
 def glow(size, colour, alpha=255, power=1.6):
     return radial(size, size, tuple(colour[:3]) + (alpha,), tuple(colour[:3]) + (0,), power=power)
+
+
+def dimmed(img):
+    """A greyed, darker copy of a button: what a button that does nothing now shows."""
+    grey = img.convert("LA").convert("RGBA")
+    r, g, b, a = grey.split()
+    shade = lambda v: 60 + v * 45 // 100
+    out = Image.merge("RGBA", (r.point(shade), g.point(shade), b.point(lambda v: 70 + v * 45 // 100), a))
+    return out
