@@ -99,7 +99,7 @@ bool Session::launch(std::string& error) {
         return false;
     }
     std::string storePath = options_.storePath;
-    if (storePath.empty()) {
+    if (storePath.empty() && !options_.storeMedium) {
         // Never the player's store: a fresh one in a folder of its own.
         std::string tmpl = (fs::temp_directory_path() / "morlo-headless-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) {
@@ -113,7 +113,8 @@ bool Session::launch(std::string& error) {
     eng::Director::reset();
     eng::Director& d = eng::Director::get();
     eng::Assets::get().setRoot(options_.assetsDir);
-    store_ = std::make_unique<eng::KeyValueStore>(storePath);
+    store_ = options_.storeMedium ? std::make_unique<eng::KeyValueStore>(options_.storeMedium())
+                                  : std::make_unique<eng::KeyValueStore>(storePath);
     d.setStore(store_.get());
     d.setFrameSize({static_cast<float>(options_.screenWidth), static_cast<float>(options_.screenHeight)});
     d.seed(options_.seed);

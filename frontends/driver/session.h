@@ -19,6 +19,7 @@ namespace eng {
 class AudioDevice;
 class KeyValueStore;
 class ManualClock;
+class StoreMedium;
 class Node;
 }  // namespace eng
 class DesktopHost;
@@ -30,6 +31,9 @@ namespace driver {
 
 struct Options {
     std::string storePath;           // empty: a fresh temporary store, removed afterwards
+    // Where the store lives when not in a file (a browser's local storage);
+    // set, it replaces storePath.
+    std::function<std::unique_ptr<eng::StoreMedium>()> storeMedium;
     uint64_t seed = 1;
     int screenWidth = 1080;          // pixels
     int screenHeight = 1920;

@@ -6,10 +6,31 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 
 namespace eng {
+
+// Where a store's document lives when it is not a file (a browser's local
+// storage). The store decides what is corrupt and when to write; the medium
+// only keeps text.
+class StoreMedium {
+public:
+    enum class Load { Missing, Read, Unreadable };
+    virtual ~StoreMedium() = default;
+    // How reports name the place, e.g. "store in local storage \"morlo.store\"".
+    virtual std::string describe() const = 0;
+    // The whole document; `why` says what failed when it is Unreadable.
+    virtual Load load(std::string& text, std::string& why) = 0;
+    // Whether a document (even an unreadable one) is there now.
+    virtual bool exists() const = 0;
+    // Moves the document out of the way under the first name that no earlier
+    // set-aside document holds; `movedTo` names it.
+    virtual bool setAside(std::string& movedTo, std::string& why) = 0;
+    // Replaces the document, so that a crash leaves the old or the new text.
+    virtual bool save(const std::string& text, std::string& why) = 0;
+};
 
 // The system calls a flush makes, as a seam: tests replace them to fail a
 // write, a sync or the rename the way a full disk or a read-only folder
@@ -41,6 +62,10 @@ public:
     // but never overwrites its progress). An empty path is a memory-only store.
     // Temporary files left by killed flushes are removed by the lock holder.
     explicit KeyValueStore(std::string path, StoreFileOps ops = StoreFileOps::system());
+    // The same rules on another medium: a corrupt document (or one larger
+    // than kMaxStoreFileBytes) is set aside there at once, an unreadable one
+    // by the first flush; flush() saves the whole document.
+    explicit KeyValueStore(std::unique_ptr<StoreMedium> medium);
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
@@ -70,12 +95,15 @@ public:
 
 private:
     void open();
+    void openMedium();
+    bool flushMedium();
     bool takeLock();
     void removeLeftoverTemps() const;
     bool fail(const std::string& message);
 
     std::string path_;
     std::string file_;
+    std::unique_ptr<StoreMedium> medium_;  // set: no file at all
     StoreFileOps ops_;
     int lockFd_ = -1;
     bool memoryOnly_ = false;

@@ -215,6 +215,8 @@ KeyValueStore::KeyValueStore(std::string path, StoreFileOps ops) : path_(std::mo
     open();
 }
 
+KeyValueStore::KeyValueStore(std::unique_ptr<StoreMedium> medium) : medium_(std::move(medium)) { openMedium(); }
+
 KeyValueStore::~KeyValueStore() {
     if (lockFd_ >= 0) ::close(lockFd_);  // closing releases the lock
 }
@@ -362,7 +364,61 @@ void KeyValueStore::setDouble(const std::string& key, double v) {
     values_[key] = v;
 }
 
+void KeyValueStore::openMedium() {
+    const std::string where = medium_->describe();
+    std::string text;
+    std::string why;
+    switch (medium_->load(text, why)) {
+    case StoreMedium::Load::Missing:
+        return;
+    case StoreMedium::Load::Unreadable:
+        asidePending_ = true;
+        log::error(where + " cannot be read (" + why + "); starting empty");
+        return;
+    case StoreMedium::Load::Read:
+        break;
+    }
+    std::string problem;
+    if (text.size() > kMaxStoreFileBytes) {
+        problem = "larger than " + std::to_string(kMaxStoreFileBytes) + " bytes";
+    } else {
+        FlatObjectReader reader;
+        if (Json::sax_parse(text, &reader)) {
+            values_ = std::move(reader.values);
+            flushed_ = values_;
+            return;
+        }
+        problem = reader.problem;
+    }
+    std::string movedTo;
+    std::string moveWhy;
+    if (medium_->setAside(movedTo, moveWhy)) {
+        log::warning(where + " is corrupt (" + problem + "); moved to " + movedTo + ", starting empty");
+    } else {
+        asidePending_ = true;
+        log::warning(where + " is corrupt (" + problem + ") and could not be moved aside (" + moveWhy +
+                     "); starting empty");
+    }
+}
+
+bool KeyValueStore::flushMedium() {
+    const std::string where = medium_->describe();
+    std::string why;
+    if (asidePending_) {
+        std::string movedTo;
+        if (medium_->exists() && !medium_->setAside(movedTo, why))
+            return fail("cannot flush " + where + ": old document could not be moved aside: " + why);
+        asidePending_ = false;
+    }
+    if (!medium_->save(serialise(values_), why)) return fail("cannot flush " + where + ": " + why);
+    flushed_ = values_;
+    lastError_.clear();
+    lastLogged_.clear();
+    return true;
+}
+
 bool KeyValueStore::flush() {
+    if (medium_) return flushMedium();
     if (memoryOnly_) {
         lastError_ = path_.empty() ? "memory-only store" : "store " + path_ + " is kept in memory only";
         return false;
