@@ -147,6 +147,10 @@ bool DesktopRun::setUp() {
     so.screenHeight = fbHeight_ > 0 ? fbHeight_ : o_.height;
     so.clockMs = o_.clockMs;
     so.assetsDir = assets;
+    // A window may stay open for days: analytics calls go to the log when
+    // one is asked for, never into a record that grows with play.
+    so.analyticsLog = o_.analyticsLog;
+    so.analyticsKept = 0;
     so.audioDevice = []() -> std::unique_ptr<eng::AudioDevice> {
         auto mixer = std::make_unique<MixerDevice>();
         if (mixer->open()) return mixer;
@@ -159,7 +163,7 @@ bool DesktopRun::setUp() {
         return false;
     }
     if (o_.verbose) say("store " + storePath_ + ", seed " + std::to_string(so.seed));
-    session_->host().setExitHandler([this] { quit_ = true; });
+    session_->desktopHost()->setExitHandler([this] { quit_ = true; });
     stats_ = std::make_unique<StatsOverlay>();
     applySize();
     if (scriptFile_.is_open()) {

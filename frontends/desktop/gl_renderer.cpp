@@ -75,6 +75,12 @@ GlRenderer::~GlRenderer() {
     if (program_) glDeleteProgram(program_);
 }
 
+void GlRenderer::forgetContext() {
+    textures_.clear();
+    white_ = vbo_ = ibo_ = program_ = 0;
+    indexCapacityQuads_ = 0;
+}
+
 bool GlRenderer::init(std::string& error) {
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
     if (!vs) return false;

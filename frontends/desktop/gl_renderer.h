@@ -20,6 +20,10 @@ public:
 
     // Compiles the shader and makes the buffers; needs a current GL context.
     bool init(std::string& error);
+    // The context its objects lived in is gone (a phone's surface was
+    // destroyed): forgets them without a GL call, so that destroying this
+    // renderer cannot delete another context's objects of the same names.
+    void forgetContext();
     // Draws `list` into the current framebuffer of fbWidth x fbHeight pixels
     // at `scale` pixels per design point, design (0, 0) at the bottom left.
     // Pixels stay square: a visible height rounded up to whole points only

@@ -10,11 +10,13 @@ namespace desktop {
 const char* const kUsage =
     "usage: morlo-desktop [--size WxH] [--fullscreen] [--no-stats] [--store FILE] [--seed N]\n"
     "                     [--clock-ms T] [--script FILE] [--quit-after S] [--screenshot FILE]\n"
-    "                     [--assets DIR] [--verbose]\n"
+    "                     [--assets DIR] [--analytics-log FILE] [--verbose]\n"
     "  --script FILE      play a morlo-headless script; its waits run in real time\n"
     "  --quit-after S     quit after S seconds of game time (script included)\n"
     "  --screenshot FILE  with --quit-after: run as fast as possible, then save the\n"
-    "                     window as a PNG and quit\n";
+    "                     window as a PNG and quit\n"
+    "  --analytics-log FILE  append every analytics call to FILE as a JSON line\n"
+    "                     (the window keeps none in memory, so dumps show none)\n";
 
 namespace {
 
@@ -79,6 +81,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--assets") {
             if (!value() || v.empty()) return bad("--assets needs a folder");
             o.assetsDir = v;
+        } else if (a == "--analytics-log") {
+            if (!value() || v.empty()) return bad("--analytics-log needs a file");
+            o.analyticsLog = v;
         } else if (a == "--verbose" || a == "-v") {
             o.verbose = true;
         } else {

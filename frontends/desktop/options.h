@@ -19,6 +19,7 @@ struct Options {
     std::string screenshotPath;
     std::optional<double> quitAfter;  // seconds of game time
     std::string assetsDir;
+    std::string analyticsLog;   // empty: analytics calls go nowhere
     bool verbose = false;
     bool help = false;
 };

@@ -118,16 +118,29 @@ bool Session::launch(std::string& error) {
     d.setStore(store_.get());
     d.setFrameSize({static_cast<float>(options_.screenWidth), static_cast<float>(options_.screenHeight)});
     d.seed(options_.seed);
-    int64_t startMicros = options_.clockMs ? *options_.clockMs * 1000
-                                           : eng::SystemClock().nowMicros();
-    auto clock = std::make_unique<eng::ManualClock>(startMicros);
-    clock_ = clock.get();
-    d.setWallClock(std::move(clock));
+    if (options_.systemWallClock) {
+        clock_ = nullptr;
+        d.setWallClock(std::make_unique<eng::SystemClock>());
+    } else {
+        int64_t startMicros = options_.clockMs ? *options_.clockMs * 1000
+                                               : eng::SystemClock().nowMicros();
+        auto clock = std::make_unique<eng::ManualClock>(startMicros);
+        clock_ = clock.get();
+        d.setWallClock(std::move(clock));
+    }
 
-    host_ = std::make_unique<DesktopHost>(options_.channel);
+    if (options_.host) {
+        host_ = options_.host();
+        desktopHost_ = nullptr;
+    } else {
+        auto desktop = std::make_unique<DesktopHost>(options_.channel);
+        desktopHost_ = desktop.get();
+        host_ = std::move(desktop);
+    }
     host::setBridge(host_.get());
     analytics_ = options_.analyticsLog.empty() ? std::make_unique<RecordingAnalytics>()
                                                : std::make_unique<RecordingAnalytics>(options_.analyticsLog);
+    analytics_->setKept(options_.analyticsKept);
     analytics::setClient(analytics_.get());
     // Headless: a silent device; the front object records what would be heard.
     eng::Audio::get().reset();
@@ -147,14 +160,27 @@ void Session::frames(int64_t n) {
         // The wall clock follows the frames to the microsecond without drift.
         int64_t before = std::llround(clockFrames_ * 1e6 / 60.0);
         ++clockFrames_;
-        clock_->advanceMicros(std::llround(clockFrames_ * 1e6 / 60.0) - before);
+        if (clock_) clock_->advanceMicros(std::llround(clockFrames_ * 1e6 / 60.0) - before);
         if (!background_) d.step(kFrame);
     }
+}
+
+void Session::frame(double seconds) {
+    if (background_ || !std::isfinite(seconds) || seconds < 0) return;
+    // The host's frame may be any length; the manual wall clock follows it,
+    // up to the latest time it may show.
+    if (clock_) {
+        const int64_t room = (kLatestWallClockMs - wallClockMs()) * 1000;
+        const double micros = std::min(seconds * 1e6, static_cast<double>(std::max<int64_t>(room, 0)));
+        clock_->advanceMicros(std::llround(micros));
+    }
+    eng::Director::get().step(seconds);
 }
 
 void Session::wait(double seconds) {
     int64_t n = std::llround(seconds * 60.0);
     if (background_) {
+        if (!clock_) return;  // the system clock moves by itself
         // Nothing runs in the background; only the wall clock moves, and it
         // stops at the latest time it may show.
         const int64_t room = (kLatestWallClockMs - wallClockMs()) * 1000;
@@ -183,6 +209,23 @@ bool Session::press(std::string_view path, std::string& error) {
     Point p = worldCentre(n);
     tap(p.x, p.y);
     return true;
+}
+
+std::optional<std::pair<float, float>> Session::locate(std::string_view path) const {
+    eng::Node* n = findShownByPath(scene(), path);
+    if (!n) return std::nullopt;
+    const Point p = worldCentre(n);
+    // Design space (origin bottom left) to screen pixels (origin top left).
+    const eng::Director& d = eng::Director::get();
+    const float scale = d.contentScale();
+    return std::make_pair(p.x * scale, (d.visibleSize().height - p.y) * scale);
+}
+
+void Session::resize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    options_.screenWidth = width;
+    options_.screenHeight = height;
+    eng::Director::get().setFrameSize({static_cast<float>(width), static_cast<float>(height)});
 }
 
 bool Session::shot(const std::string& file, std::string& error) {
@@ -216,12 +259,12 @@ void Session::foreground() {
 }
 
 bool Session::advanceWallClock(int64_t ms) {
-    if (ms < 0 || ms > kLatestWallClockMs - wallClockMs()) return false;
+    if (!clock_ || ms < 0 || ms > kLatestWallClockMs - wallClockMs()) return false;
     clock_->advanceMicros(ms * 1000);
     return true;
 }
 
-int64_t Session::wallClockMs() const { return clock_->nowMicros() / 1000; }
+int64_t Session::wallClockMs() const { return eng::Director::get().wallClock().nowMicros() / 1000; }
 
 eng::Node* Session::scene() const { return eng::Director::get().runningScene(); }
 
@@ -241,7 +284,8 @@ nlohmann::json Session::dump() const {
     out["storeFlushed"] = dumpStoreValues(store_->flushedValues());
     out["analytics"] = analytics_->calls();
     out["audio"] = eng::Audio::get().callsJson();
-    out["host"] = host_->calls();
+    // Only the desktop host keeps a record; a phone's activity sees its own calls.
+    out["host"] = desktopHost_ ? desktopHost_->calls() : nlohmann::json(nullptr);
     return out;
 }
 

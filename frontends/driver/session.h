@@ -4,12 +4,15 @@
 // analytics client. It starts the game exactly as the app does (director
 // launch -> delegate -> root scene -> menu) and then takes input and time
 // from its user: a script, a test or a desktop window.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +26,7 @@ class StoreMedium;
 class Node;
 }  // namespace eng
 class DesktopHost;
+class HostBridge;
 class RecordingAnalytics;
 class MorloApp;
 class Game;
@@ -41,6 +45,14 @@ struct Options {
     std::string assetsDir;           // must be set (see findAssetsRoot)
     std::string channel = "desktop"; // what the host answers getChannelName with
     std::string analyticsLog;        // empty: analytics calls are kept in memory only
+    // The most analytics calls kept in memory for the dump, the latest ones;
+    // a long-running host keeps few or none so that nothing grows with play.
+    size_t analyticsKept = std::numeric_limits<size_t>::max();
+    // The host the game talks to; unset: a DesktopHost answering `channel`.
+    std::function<std::unique_ptr<HostBridge>()> host;
+    // The wall clock is the system's and frames do not move it (a host that
+    // runs in real time); `clockMs` is then ignored.
+    bool systemWallClock = false;
     // The sound device to play through; unset: a silent one that records.
     std::function<std::unique_ptr<eng::AudioDevice>()> audioDevice;
 };
@@ -72,6 +84,9 @@ public:
     // Runs whole frames of 1/60 s; the wall clock moves with them. In the
     // background no frame runs and only the wall clock moves.
     void frames(int64_t n);
+    // One frame of `seconds` (a host's own frame length); the manual wall
+    // clock moves with it. Nothing runs in the background.
+    void frame(double seconds);
     // S seconds as round(S * 60) frames; in the background the wall clock
     // moves S seconds, but not past kLatestWallClockMs.
     void wait(double seconds);
@@ -80,6 +95,11 @@ public:
     void tap(float x, float y);
     // Taps the centre of the node a name path finds (see node_path.h).
     bool press(std::string_view path, std::string& error);
+    // The screen pixel (origin top left) that press(path) would tap, or
+    // nullopt when no shown node is at the path.
+    std::optional<std::pair<float, float>> locate(std::string_view path) const;
+    // The screen changed size (pixels).
+    void resize(int width, int height);
     // Saves the current frame, drawn by the software renderer, as a PNG.
     bool shot(const std::string& file, std::string& error);
     // A key release, dispatched in one frame.
@@ -97,7 +117,8 @@ public:
     void finish();
 
     eng::KeyValueStore& store() { return *store_; }
-    DesktopHost& host() { return *host_; }
+    // The desktop host, or null when Options::host supplied another.
+    DesktopHost* desktopHost() { return desktopHost_; }
     RecordingAnalytics& analytics() { return *analytics_; }
     // The play screen under the root scene, or null.
     Game* game() const;
@@ -108,10 +129,11 @@ private:
     Options options_;
     std::string tempDir_;
     std::unique_ptr<eng::KeyValueStore> store_;
-    std::unique_ptr<DesktopHost> host_;
+    std::unique_ptr<HostBridge> host_;
+    DesktopHost* desktopHost_ = nullptr;  // host_, when it is the desktop one
     std::unique_ptr<RecordingAnalytics> analytics_;
     std::unique_ptr<MorloApp> app_;
-    eng::ManualClock* clock_ = nullptr;  // owned by the director
+    eng::ManualClock* clock_ = nullptr;  // owned by the director; null on the system clock
     int64_t clockFrames_ = 0;            // frames the wall clock has followed
     bool background_ = false;
     bool launched_ = false;

@@ -12,7 +12,14 @@ void RecordingAnalytics::record(nlohmann::json call) {
         log_ << call.dump() << '\n';
         log_.flush();
     }
+    if (kept_ == 0) return;
+    if (calls_.size() >= kept_) calls_.erase(calls_.begin());
     calls_.push_back(std::move(call));
+}
+
+void RecordingAnalytics::setKept(size_t n) {
+    kept_ = n;
+    if (calls_.size() > n) calls_.erase(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(calls_.size() - n));
 }
 
 void RecordingAnalytics::start(const std::string& appKey, const std::string& channel) {

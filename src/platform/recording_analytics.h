@@ -1,7 +1,9 @@
 #pragma once
-// An analytics client for desktop and headless runs: keeps every call as a
-// record for state dumps and, when given a path, appends one JSON line per
-// call to a log file. The application key is never kept or written.
+// An analytics client for desktop and headless runs: keeps the calls as a
+// record for state dumps (every one, unless told to keep fewer) and, when
+// given a path, appends one JSON line per call to a log file. The
+// application key is never kept or written.
+#include <cstddef>
 #include <fstream>
 #include <string>
 
@@ -29,6 +31,11 @@ public:
     void purchase(const std::string& item, int amount, double price) override;
     void use(const std::string& item, int amount, double price) override;
 
+    // Keeps only the latest `n` calls in memory from now on (0: none), so a
+    // long run holds a fixed amount; the log file still gets every call.
+    void setKept(size_t n);
+
+    // The kept calls, oldest first.
     const nlohmann::json& calls() const { return calls_; }
     bool started() const { return started_; }
     bool frameHookInstalled() const { return frameHook_; }
@@ -38,6 +45,7 @@ private:
 
     nlohmann::json calls_ = nlohmann::json::array();
     std::ofstream log_;
+    size_t kept_ = static_cast<size_t>(-1);
     bool started_ = false;
     bool frameHook_ = false;
 };

@@ -25,7 +25,7 @@ TEST(DesktopOptions, EveryOptionLandsInItsField) {
     std::string error;
     auto o = parseOptions({"--size", "720x1280", "--fullscreen", "--no-stats", "--store", "s.json", "--seed", "42",
                            "--clock-ms", "1700000000000", "--script", "play.txt", "--quit-after", "6.5",
-                           "--screenshot", "out.png", "--assets", "a", "--verbose"},
+                           "--screenshot", "out.png", "--assets", "a", "--analytics-log", "a.jsonl", "--verbose"},
                           error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->width, 720);
@@ -39,6 +39,7 @@ TEST(DesktopOptions, EveryOptionLandsInItsField) {
     EXPECT_EQ(o->quitAfter, 6.5);
     EXPECT_EQ(o->screenshotPath, "out.png");
     EXPECT_EQ(o->assetsDir, "a");
+    EXPECT_EQ(o->analyticsLog, "a.jsonl");
     EXPECT_TRUE(o->verbose);
 }
 
