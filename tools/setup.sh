@@ -12,6 +12,7 @@ pkgs=(
   python3-pil python3-numpy lame
   xvfb xauth
   clang libclang-rt-14-dev
+  default-jdk
 )
 missing=()
 for p in "${pkgs[@]}"; do
