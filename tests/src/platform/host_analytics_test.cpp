@@ -124,6 +124,31 @@ TEST(RecordingAnalytics, RecordsCallsWithArgumentsAndLogsThemButNeverTheKey) {
     std::remove(path.c_str());
 }
 
+TEST(RecordingAnalytics, KeepsOnlyTheLatestCallsWhenToldWhileTheLogGetsAll) {
+    std::string path = ::testing::TempDir() + "analytics_kept_test.jsonl";
+    std::remove(path.c_str());
+    {
+        RecordingAnalytics a(path);
+        for (int i = 1; i <= 3; ++i) a.startLevel("nor_" + std::to_string(i));
+        a.setKept(2);
+        ASSERT_EQ(a.calls().size(), 2u) << "setting a bound trims what is already kept";
+        EXPECT_EQ(a.calls()[0]["level"], "nor_2");
+        a.failLevel("nor_3");
+        ASSERT_EQ(a.calls().size(), 2u);
+        EXPECT_EQ(a.calls()[1]["call"], "failLevel");
+        a.setKept(0);
+        a.startLevel("nor_4");
+        EXPECT_TRUE(a.calls().empty());
+    }
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;
+    EXPECT_NE(text.find("nor_4"), std::string::npos);
+    std::remove(path.c_str());
+}
+
 TEST(RecordingAnalytics, UnwritableLogStillRecordsInMemory) {
     RecordingAnalytics a("/nonexistent-folder/for/sure/log.jsonl");
     a.failLevel("nor_2");
