@@ -52,11 +52,16 @@ void Game::showMatrix() {
             const float m = static_cast<float>(board::entranceBounce(r, h));
             const double n = rnd.intInRange(0, 5) / 100.0;
             auto up = [](double t, float dy) { return act::moveBy(t, {0, dy}); };
+            // The drop onto the cell is a relative move, like every other step:
+            // a tap may clear blocks below while this one is still coming in,
+            // and the fall (or column shift) that starts then adds to it. A move
+            // to a fixed point would undo that fall and leave a gap.
+            const eng::Vec2 drop = to - (b->position() + eng::Vec2{0, static_cast<float>(h)});
             b->runAction(act::sequence({
                 act::delay(r * 0.035),
                 act::setOpacity(255),
                 act::easeOut(up(0.02, static_cast<float>(h)), 10),
-                act::easeIn(act::moveTo(0.2, to), 2),
+                act::easeIn(act::moveBy(0.2, drop), 2),
                 act::easeOut(up(n + 0.08, 0.9f * m), 2),
                 act::easeIn(up(n + 0.07, -0.9f * m), 2),
                 up(n + 0.08, 0.14f * m),
