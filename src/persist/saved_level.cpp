@@ -23,6 +23,22 @@ int readAtMost(const eng::KeyValueStore& s, const char* key, int def, int ceilin
     return ceiling;
 }
 
+// Play never makes these negative (nor a level or target below 1); a value
+// under its floor is damage and reads as the key's default. A negative target
+// would pass the level at its first clear.
+int readAtLeast(const eng::KeyValueStore& s, const char* key, int def, int floor) {
+    const int v = s.getInt(key, def);
+    if (v >= floor) return v;
+    eng::log::warning(std::string("saved ") + key + " " + std::to_string(v) + " is out of range; " +
+                      std::to_string(def) + " is used");
+    return def;
+}
+
+int readInRange(const eng::KeyValueStore& s, const char* key, int def, int floor, int ceiling) {
+    const int v = readAtLeast(s, key, def, floor);
+    return v == def ? v : readAtMost(s, key, def, ceiling);
+}
+
 }  // namespace
 
 void Game::setSave(bool resumeSaved) { resume = resumeSaved; }
@@ -53,12 +69,12 @@ void Game::save() {
 
 void Game::readSave() {
     const eng::KeyValueStore& s = keys::store();
-    score = readAtMost(s, keys::kScore, 0, kMaxScore);
-    level = readAtMost(s, keys::kLevel, 1, kMaxLevel);
-    target = s.getInt(keys::kTarget, 900);
-    previousTarget = s.getInt(keys::kLastTarget, 0);
-    revivesUsed = s.getInt(keys::kReviveTime, 0);
-    for (int i = 0; i < 3; ++i) itemUses[i] = s.getInt(keys::kItemUses[i], 0);
+    score = readInRange(s, keys::kScore, 0, 0, kMaxScore);
+    level = readInRange(s, keys::kLevel, 1, 1, kMaxLevel);
+    target = readAtLeast(s, keys::kTarget, 900, 1);
+    previousTarget = readAtLeast(s, keys::kLastTarget, 0, 0);
+    revivesUsed = readAtLeast(s, keys::kReviveTime, 0, 0);
+    for (int i = 0; i < 3; ++i) itemUses[i] = readAtLeast(s, keys::kItemUses[i], 0, 0);
     for (int i = 0; i < 5; ++i) patterns[i] = s.getInt(keys::kPatterns[i], 0);
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <tuple>
 
+#include "engine/log.h"
 #include "session_fixture.h"
 
 namespace {
@@ -223,6 +224,57 @@ TEST_F(GameSession, LeavingInTheMiddleOfAClearDoesNotSaveTheFadingGroup) {
     // settle in (the empty columns to their left have closed up).
     std::map<int, std::pair<int, int>> want = {{1081, {1, 0}}, {1091, {1, 0}}};
     EXPECT_EQ(cellsOf(d["game"]), want);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSession, NegativeSavedNumbersAreRefusedLikeDamagedOnes) {
+    auto s = savedLevelStore();
+    const struct {
+        const char* key;
+        int stored;
+        const char* field;
+        int restored;
+    } cases[] = {
+        {"score", -5, "score", 0},          {"level", 0, "level", 1},
+        {"target", -100, "target", 900},    {"last_target", -1, "previousTarget", 0},
+        {"revive_time", -2, "revivesUsed", 0},
+    };
+    for (const auto& c : cases) s[c.key] = c.stored;
+    s["shop_item2_item"] = -7;
+    s[cellKey(2, 1)] = 0;  // pink beside the pink (1, 1): a pair to clear
+    writeStore(s);
+    launch();
+    eng::log::clearReported();
+    auto dumps = run("press btn_goon\ndump\n"
+                     "tap " + std::to_string(fixture::cellX(1)) + " " + std::to_string(fixture::cellY(1)) + "\n"
+                     "wait 2\ndump\n");
+    ASSERT_EQ(dumps.size(), 2u);
+    const auto& g = dumps[0]["game"];
+    for (const auto& c : cases) EXPECT_EQ(g[c.field], c.restored) << c.key;
+    EXPECT_EQ(g["itemUses"], nlohmann::json::array({2, 0, 1}));
+    const auto& after = dumps[1]["game"];
+    EXPECT_EQ(after["score"], 20) << "the pair scored from 0";
+    EXPECT_EQ(after["targetReached"], false) << "a damaged target must not pass the level at once";
+    for (const char* key : {"score", "level", "target", "last_target", "revive_time", "shop_item2_item"}) {
+        int lines = 0;
+        for (const auto& l : eng::log::reported())
+            lines += l.find(std::string("saved ") + key + " ") != std::string::npos;
+        EXPECT_EQ(lines, 1) << key;
+    }
+}
+
+TEST_F(GameSession, HugeSavedNumbersAreCappedSoPlayCannotOverflowThem) {
+    auto s = savedLevelStore();
+    s["score"] = 2147483000;
+    s["level"] = 2147483000;
+    writeStore(s);
+    launch();
+    auto g = run("press btn_goon\ndump\n").back()["game"];
+    EXPECT_EQ(g["score"], 1'000'000'000);
+    EXPECT_EQ(g["level"], 1'000'000);
 }
 
 }  // namespace
