@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets.h"
+
 namespace desktop {
 namespace {
 
@@ -81,6 +83,12 @@ void MixerDevice::close() {
     }
 }
 
+void MixerDevice::refuse(const std::string& name) {
+    // A broken file stays broken: one line for it, not one per play.
+    undecodable_.insert(name);
+    eng::Assets::get().fail(name, std::string("not a playable sound (") + Mix_GetError() + ")");
+}
+
 void MixerDevice::freeChunks() {
     for (auto& [key, p] : pitched_) Mix_FreeChunk(p.chunk);
     pitched_.clear();
@@ -90,11 +98,11 @@ void MixerDevice::freeChunks() {
 
 bool MixerDevice::playMusic(const eng::AudioClip& clip, bool loop) {
     stopMusic();
-    if (!clip.bytes || clip.bytes->empty()) return false;
+    if (!clip.bytes || clip.bytes->empty() || undecodable_.count(clip.name)) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(clip.bytes->data(), static_cast<int>(clip.bytes->size()));
     music_ = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     if (!music_) {
-        SDL_Log("music %s: %s", clip.name.c_str(), Mix_GetError());
+        refuse(clip.name);
         return false;
     }
     musicBytes_ = clip.bytes;
@@ -127,12 +135,12 @@ void MixerDevice::setMusicVolume(float volume) { Mix_VolumeMusic(mixerVolume(1, 
 
 Mix_Chunk* MixerDevice::chunkFor(const eng::AudioClip& clip) {
     if (auto it = chunks_.find(clip.name); it != chunks_.end()) return it->second;
-    if (!clip.bytes || clip.bytes->empty()) return nullptr;
+    if (!clip.bytes || clip.bytes->empty() || undecodable_.count(clip.name)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(clip.bytes->data(), static_cast<int>(clip.bytes->size()));
     // The chunk is decoded into its own buffer, so the bytes may go.
     Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     if (!c) {
-        SDL_Log("effect %s: %s", clip.name.c_str(), Mix_GetError());
+        refuse(clip.name);
         return nullptr;
     }
     chunks_[clip.name] = c;

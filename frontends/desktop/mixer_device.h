@@ -4,6 +4,7 @@
 // control, so an effect with a pitch other than 1 plays a resampled copy of
 // its decoded samples (linear interpolation, pitch rounded to 1/100, cached).
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,6 +47,7 @@ public:
 
 private:
     Mix_Chunk* chunkFor(const eng::AudioClip& clip);
+    void refuse(const std::string& name);
     Mix_Chunk* pitchedChunk(const std::string& name, Mix_Chunk* base, float pitch);
     void freeChunks();
 
@@ -62,6 +64,8 @@ private:
     bool musicStopped_ = true;
     float effectsVolume_ = 1;
     std::map<std::string, Mix_Chunk*> chunks_;
+    // Sounds that did not decode: reported once, never decoded again.
+    std::set<std::string> undecodable_;
     std::map<std::pair<std::string, int>, Pitched> pitched_;  // by name and pitch in hundredths
     std::vector<int> channelOwner_;   // effect id per mixer channel, 0 when none
     std::vector<float> channelGain_;

@@ -1,5 +1,6 @@
 // Skeleton animations from the shared descriptions, particle systems and sounds.
 #include "app/start.h"
+#include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"
@@ -29,7 +30,9 @@ eng::RefPtr<eng::SkeletonData> sharedData(std::string_view name) {
 
 eng::RefPtr<eng::Node> skeleton(std::string_view shared) {
     auto data = sharedData(shared);
-    if (!data) eng::log::error("skeleton " + std::string(shared) + ": no shared description loaded");
+    // A broken shared description is reported once at start-up by name;
+    // each effect that would use it then shows nothing, quietly.
+    if (!data) eng::Assets::get().reportOnce("skeleton " + std::string(shared) + ": no shared description loaded");
     return eng::SkeletonAnimation::createWithData(data);
 }
 

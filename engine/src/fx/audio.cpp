@@ -51,6 +51,11 @@ bool Audio::clipFor(std::string_view file, bool keep, AudioClip& out) {
     }
     auto bytes = Assets::get().readBytes(file);
     if (!bytes) return false;
+    if (bytes.value.empty()) {
+        // Nothing any device could decode; said once, like any broken asset.
+        Assets::get().fail(file, "is empty, not a sound");
+        return false;
+    }
     out.name = std::string(file);
     out.path = Assets::get().fullPath(file);
     out.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes.value));

@@ -1,5 +1,7 @@
 #include "engine/skeleton_animation.h"
 
+#include "engine/assets.h"
+
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
@@ -53,7 +55,8 @@ const AnimationData* SkeletonAnimation::findOrReport(int track, std::string_view
         return nullptr;
     }
     const AnimationData* a = data_->findAnimation(name);
-    if (!a) log::error("skeleton " + data_->name() + ": no animation \"" + std::string(name) + "\"");
+    // The same missing animation is asked for on every effect that uses it.
+    if (!a) Assets::get().reportOnce("skeleton " + data_->name() + ": no animation \"" + std::string(name) + "\"");
     return a;
 }
 

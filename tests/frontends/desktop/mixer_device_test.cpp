@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/log.h"
 #include "mixer_device.h"
 
 namespace {
@@ -86,10 +87,20 @@ TEST_F(Mixer, MusicReplacesItselfAndStops) {
     EXPECT_FALSE(device.isMusicPlaying());
 }
 
-TEST_F(Mixer, UndecodableEffectsAreRefused) {
+TEST_F(Mixer, UndecodableSoundsAreRefusedAndSaidOnceByName) {
+    eng::log::setQuiet(true);
+    eng::log::clearReported();
     EXPECT_FALSE(device.loadEffect({"empty.wav", "", nullptr}));
-    EXPECT_FALSE(device.playEffect(1, {"junk.wav", "", std::make_shared<const std::vector<uint8_t>>(64, 7)}, {}));
+    const eng::AudioClip junk{"sound/junk.mp3", "", std::make_shared<const std::vector<uint8_t>>(64, 7)};
+    for (int id = 1; id <= 3; ++id) {
+        EXPECT_FALSE(device.playEffect(id, junk, {}));
+        EXPECT_FALSE(device.playMusic(junk, true));
+    }
     EXPECT_TRUE(device.loadEffect(wavClip("ok.wav", 100)));
+    int lines = 0;
+    for (const auto& l : eng::log::reported()) lines += l.rfind("error: asset sound/junk.mp3: not a playable sound", 0) == 0;
+    EXPECT_EQ(lines, 1) << "one line for the broken file, not one per play";
+    eng::log::setQuiet(false);
 }
 
 eng::AudioClip assetClip(const std::string& name) {
