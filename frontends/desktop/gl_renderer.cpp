@@ -53,15 +53,6 @@ unsigned compile(GLenum kind, const char* src, std::string& error) {
     return s;
 }
 
-std::vector<uint8_t> premultiplied(const std::vector<uint8_t>& rgba) {
-    std::vector<uint8_t> out(rgba);
-    for (size_t i = 0; i + 3 < out.size(); i += 4) {
-        unsigned a = out[i + 3];
-        for (size_t c = 0; c < 3; ++c) out[i + c] = static_cast<uint8_t>((out[i + c] * a + 127) / 255);
-    }
-    return out;
-}
-
 // Textures that no quad used for this many frames are released.
 constexpr uint64_t kEvictAfterFrames = 120;
 
@@ -122,27 +113,46 @@ unsigned GlRenderer::textureFor(const eng::Texture* t) {
     auto it = textures_.find(t->id());
     if (it != textures_.end()) {
         it->second.lastFrame = frame_;
+        if (it->second.version != t->version()) updateRows(*t, it->second);
         return it->second.id;
     }
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    // Premultiplied, so that filtering never bleeds the colour of transparent
-    // texels into a sprite's edge (and halving averages it right).
-    std::vector<uint8_t> pm = premultiplied(t->pixels());
-    FittedImage fitted = fitTexture(pm.data(), t->width(), t->height(), maxTextureSize_);
+    // Texels are premultiplied (so halving averages them right).
+    const std::vector<uint8_t>& px = t->pixels();
+    FittedImage fitted = fitTexture(px.data(), t->width(), t->height(), maxTextureSize_);
     // Rows go up top row first, so v = 0 samples the top of the image.
     if (fitted.rgba.empty())
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, pm.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     else
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fitted.width, fitted.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      fitted.rgba.data());
+    // The GL keeps its own copy now; a picture from a file can decode again if needed.
+    const_cast<eng::Texture*>(t)->releasePixels();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    textures_[t->id()] = {id, frame_};
+    textures_[t->id()] = {id, frame_, t->version(), !fitted.rgba.empty()};
     return id;
+}
+
+void GlRenderer::updateRows(const eng::Texture& t, CachedTexture& cached) {
+    auto [top, bottom] = t.changedRowsSince(cached.version);
+    cached.version = t.version();
+    if (bottom <= top) return;
+    glBindTexture(GL_TEXTURE_2D, cached.id);
+    const std::vector<uint8_t>& px = t.pixels();
+    if (cached.halved) {
+        // Too big for the GL: it was uploaded shrunk, so shrink it again whole.
+        FittedImage fitted = fitTexture(px.data(), t.width(), t.height(), maxTextureSize_);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, fitted.width, fitted.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        fitted.rgba.data());
+        return;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, t.width(), bottom - top, GL_RGBA, GL_UNSIGNED_BYTE,
+                    px.data() + static_cast<size_t>(top) * static_cast<size_t>(t.width()) * 4);
 }
 
 void GlRenderer::evictUnused() {
@@ -189,8 +199,9 @@ void GlRenderer::draw(const eng::RenderList& list, int fbWidth, int fbHeight, fl
     for (const eng::Quad& q : list.quads) {
         if (q.color.a == 0) continue;
         if (const eng::Texture* t = q.texture) {
+            // Pictures decode here on their first draw; once uploaded they are known good.
             const size_t need = static_cast<size_t>(std::max(0, t->width())) * std::max(0, t->height()) * 4;
-            if (need == 0 || t->pixels().size() < need) continue;
+            if (need == 0 || (!textures_.count(t->id()) && t->pixels().size() < need)) continue;
         }
         drawn_.push_back(&q);
     }

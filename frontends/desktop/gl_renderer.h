@@ -42,8 +42,12 @@ private:
     struct CachedTexture {
         unsigned id;
         uint64_t lastFrame;
+        uint64_t version;  // of the texture's pixels when last uploaded
+        bool halved;       // uploaded shrunk to fit the GL's limit
     };
     unsigned textureFor(const eng::Texture* t);
+    // Uploads the rows of a texture changed in place since it was last uploaded.
+    void updateRows(const eng::Texture& t, CachedTexture& cached);
     void evictUnused();
     void flush(unsigned texture, eng::BlendMode blend, size_t firstQuad, size_t quadCount);
 

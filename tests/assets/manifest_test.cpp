@@ -278,12 +278,15 @@ TEST_F(AssetsTest, EveryPictureDecodesWithinPhoneTextureLimits) {
     const fs::path root = eng::Assets::get().root();
     int pictures = 0;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
-        if (e.path().extension() != ".png") continue;
+        if (e.path().extension() != ".png" && e.path().extension() != ".mpix") continue;
         std::string name = fs::relative(e.path(), root).generic_string();
         auto tex = eng::TextureCache::get().load(name);
         ASSERT_TRUE(tex.ok()) << tex.error;
         EXPECT_LE(tex.value->width(), 2048) << name;
         EXPECT_LE(tex.value->height(), 2048) << name;
+        // Loading reads the size; the pixels decode on first use.
+        EXPECT_EQ(tex.value->pixels().size(), size_t(tex.value->width()) * size_t(tex.value->height()) * 4) << name;
+        tex.value->releasePixels();
         ++pictures;
     }
     EXPECT_GT(pictures, 0);

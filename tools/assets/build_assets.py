@@ -3,7 +3,8 @@
 particles, skeletons and sounds. Deterministic: run it twice, get the same bytes.
 
 Usage: /usr/bin/python3 tools/assets/build_assets.py [--out DIR] [--only PART,...]
-Parts: ui, fonts, particles, skeletons, sounds.
+Parts: ui, fonts, particles, skeletons, sounds. Every run ends by storing the
+pictures in the engine's own format (pictures.py).
 """
 import argparse
 import json
@@ -17,6 +18,7 @@ sys.path.insert(0, HERE)
 import build_ui  # noqa: E402
 import fonts  # noqa: E402
 import particles  # noqa: E402
+import pictures  # noqa: E402
 import skeletons  # noqa: E402
 import sounds  # noqa: E402
 
@@ -59,6 +61,9 @@ def main():
         print(f"building {part} ...", flush=True)
         PARTS[part](root)
     write_default_font(root)
+    # Whatever was built, its pictures end up in the fast format.
+    print("storing pictures ...", flush=True)
+    pictures.build(root)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 // Failures are reported once per asset and reason and returned to the caller.
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ public:
     // (engine/file_read.h), only under allowed names.
     Result<std::string> readText(std::string_view name);
     Result<std::vector<uint8_t>> readBytes(std::string_view name);
+    // The first `limit` bytes (fewer if the file is shorter), for a header.
+    Result<std::vector<uint8_t>> readPrefix(std::string_view name, size_t limit);
     // Reads and parses a JSON asset; parse errors carry the line number.
     Result<nlohmann::json> readJson(std::string_view name);
 
@@ -53,11 +56,13 @@ public:
     // The same for a warning (something was missing but a fallback was used).
     std::string warnOnce(std::string message);
     // Forgets which failures were already reported (tests).
-    void clearReported() { reported_.clear(); }
+    void clearReported();
 
 private:
     Assets();
     std::string root_;
+    // Pictures decode on a loading thread too, and report from there.
+    std::mutex reportedMutex_;
     std::set<std::string> reported_;
 };
 

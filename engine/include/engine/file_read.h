@@ -31,6 +31,8 @@ struct FileReadResult {
 // any failure).
 FileReadResult readRegularFile(const std::string& path, uint64_t limit, std::string& out);
 FileReadResult readRegularFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& out);
+// The first `bytes` of a regular file (fewer if it is shorter): a header.
+FileReadResult readRegularFileStart(const std::string& path, uint64_t bytes, std::vector<uint8_t>& out);
 
 // "a folder", "a FIFO", ... for a stat mode; "a regular file" for one.
 const char* fileKindName(unsigned mode);

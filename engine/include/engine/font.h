@@ -57,11 +57,12 @@ private:
 };
 
 // One font at one size: glyphs rendered into texture pages as they are first
-// needed. Page textures are replaced (new id) when glyphs are added; a glyph
-// never moves once placed, so older page textures stay valid for what they had.
+// needed. A page is one texture for its whole life: new glyphs are written
+// into it in place and marked as changed rows (see Texture::markChanged), so
+// a renderer updates only those rows. A glyph never moves once placed.
 class GlyphAtlas : public Ref {
 public:
-    static constexpr int kPageSize = 1024;
+    static constexpr int kPageSize = 512;
 
     struct Glyph {
         int page = 0;
@@ -84,13 +85,14 @@ public:
 
 private:
     struct Page {
-        std::vector<uint8_t> alpha;
         int penX = 0, penY = 0, rowHeight = 0;
         RefPtr<Texture> texture;
-        bool dirty = false;
+        int dirtyTop = 0, dirtyBottom = 0;  // rows written since the last publish
     };
     Glyph bake(uint32_t codePoint);
-    void upload();
+    Page& newPage();
+    // Marks the rows new glyphs went into as changed, once per batch of glyphs.
+    void publish();
 
     RefPtr<TrueTypeFont> font_;
     float size_;

@@ -2,6 +2,9 @@
 // What a renderer produces from the scene: an ordered list of textured quads
 // that a back end (software rasterizer, GL) draws in order.
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -10,21 +13,56 @@
 
 namespace eng {
 
-// Decoded RGBA8 pixels, shared by every sprite, glyph and frame cut from it.
+// RGBA8 pixels with premultiplied alpha (colour already multiplied by alpha),
+// shared by every sprite, glyph and frame cut from it.
+//
+// A texture is either made from pixels in memory, which it keeps, or from an
+// image asset, whose size is known at once but whose pixels are decoded when
+// something first asks for them. A renderer that keeps its own copy (a GPU
+// texture) releases the decoded pixels again; asking once more decodes anew.
+// Decoding may run on a loading thread while the main thread draws: the
+// pixels are guarded, and only the main thread releases them.
 class Texture : public Ref {
 public:
+    // Decodes the pixels; empty on failure (the source reports it).
+    using Source = std::function<std::vector<uint8_t>()>;
+
     Texture(std::string name, int width, int height, std::vector<uint8_t> rgba);
+    Texture(std::string name, int width, int height, Source source);
     const std::string& name() const { return name_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }  // row 0 is the top
+    // Row 0 is the top. Decodes on first use; empty when decoding failed
+    // (then it is not tried again).
+    const std::vector<uint8_t>& pixels() const;
+    // Whether the pixels are in memory now (nothing is decoded to tell).
+    bool resident() const;
+    // Whether releasePixels() can drop them: they can be decoded again.
+    bool reloadable() const { return static_cast<bool>(source_); }
+    // Drops the decoded pixels of a reloadable texture; the others keep theirs.
+    void releasePixels();
     uint64_t id() const { return id_; }  // unique per texture, for back-end caches
+
+    // Pixels changed in place (a glyph page that gained glyphs): the rows
+    // from `top` to `bottom` (exclusive) are new. A back end that keeps a
+    // copy compares version() with its own and updates those rows.
+    std::vector<uint8_t>& editPixels() { return pixels_; }
+    void markChanged(int top, int bottom);
+    uint64_t version() const { return version_; }
+    // Rows changed since `version` (all rows when too old to tell).
+    std::pair<int, int> changedRowsSince(uint64_t version) const;
 
 private:
     std::string name_;
     int width_, height_;
-    std::vector<uint8_t> pixels_;
+    Source source_;
+    mutable std::mutex mutex_;
+    mutable std::vector<uint8_t> pixels_;
+    mutable bool failed_ = false;
     uint64_t id_;
+    uint64_t version_ = 0;
+    uint64_t changedFromVersion_ = 0;  // the latest change took this version to the next
+    int changedTop_ = 0, changedBottom_ = 0;
 };
 
 enum class BlendMode { Normal, Additive };

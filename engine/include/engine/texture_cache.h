@@ -1,7 +1,9 @@
 #pragma once
-// PNG decoding and the cache of textures by asset name. The cache holds one
-// reference; anything that draws a texture (sprites, frames, glyph pages)
-// holds another, which is how "drop textures no node uses" can tell.
+// Picture decoding (PNG, and the engine's own ".mpix") and the cache of
+// textures by asset name. The cache holds one reference; anything that draws
+// a texture (sprites, frames, glyph pages) holds another, which is how "drop
+// textures no node uses" can tell. Loading a texture reads only its size; the
+// pixels are decoded when first drawn or prefetched (see Texture).
 #include <cstdint>
 #include <map>
 #include <string>
@@ -13,14 +15,29 @@
 
 namespace eng {
 
-// Decodes PNG bytes to RGBA8. `name` only labels the texture and the error.
+struct ImageInfo {
+    int width = 0, height = 0;
+};
+
+// Decodes PNG bytes to premultiplied RGBA8. `name` only labels the texture and the error.
 Result<RefPtr<Texture>> decodePng(const std::vector<uint8_t>& bytes, std::string_view name);
+// The engine's own format: whether bytes start like it, its size from the
+// header, and its pixels (premultiplied RGBA8, as stored).
+bool isPix(const uint8_t* data, size_t size);
+Result<ImageInfo> pixInfo(const uint8_t* data, size_t size, std::string_view name);
+Result<std::vector<uint8_t>> decodePixPixels(const std::vector<uint8_t>& bytes, std::string_view name);
+// Either format, told apart by its first bytes; the texture keeps the pixels.
+Result<RefPtr<Texture>> decodeImage(const std::vector<uint8_t>& bytes, std::string_view name);
+// The size of a picture from its first bytes (the first 64 are enough).
+Result<ImageInfo> imageInfo(const uint8_t* data, size_t size, std::string_view name);
 
 class TextureCache {
 public:
     static TextureCache& get();
 
-    // The texture for an image asset, loaded and decoded on first use.
+    // The texture for an image asset. The first call reads the picture's
+    // size; its pixels are decoded on first use, and a picture whose data
+    // turns out broken is reported then and draws nothing.
     // Errors are reported once (see Assets::fail) and returned.
     Result<RefPtr<Texture>> load(std::string_view name);
     // Null when the image is missing or broken (the error is reported).

@@ -1,5 +1,6 @@
 #include "engine/file_read.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -29,8 +30,10 @@ std::string byteCountText(uint64_t bytes) {
 
 namespace {
 
+// `prefix` > 0 reads only that many bytes from the start (fewer if the file
+// is shorter), whatever the file's size.
 template <class Buffer>
-FileReadResult readInto(const std::string& path, uint64_t limit, Buffer& out) {
+FileReadResult readInto(const std::string& path, uint64_t limit, Buffer& out, uint64_t prefix = 0) {
     out.clear();
     FileReadResult r;
     // O_NONBLOCK: opening a FIFO without a writer (or a device) must not wait;
@@ -55,6 +58,18 @@ FileReadResult readInto(const std::string& path, uint64_t limit, Buffer& out) {
     if (!S_ISREG(st.st_mode)) return finish(FileReadStatus::NotRegular, std::string("is ") + fileKindName(st.st_mode));
     const uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
     const std::string tooLarge = "is larger than " + byteCountText(limit);
+    if (prefix > 0) {
+        out.resize(static_cast<size_t>(std::min(size, prefix)));
+        size_t have = 0;
+        while (have < out.size()) {
+            const ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data()) + have, out.size() - have);
+            if (n > 0) have += static_cast<size_t>(n);
+            else if (n == 0) break;
+            else if (errno != EINTR) return finish(FileReadStatus::Failed, std::strerror(errno));
+        }
+        out.resize(have);
+        return finish(FileReadStatus::Read, {});
+    }
     if (size > limit) return finish(FileReadStatus::TooLarge, tooLarge);
 
     // Sized from fstat, then read to the end: a file that grows while it is
@@ -88,6 +103,10 @@ FileReadResult readRegularFile(const std::string& path, uint64_t limit, std::str
 
 FileReadResult readRegularFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& out) {
     return readInto(path, limit, out);
+}
+
+FileReadResult readRegularFileStart(const std::string& path, uint64_t bytes, std::vector<uint8_t>& out) {
+    return readInto(path, bytes, out, bytes == 0 ? 1 : bytes);
 }
 
 }  // namespace eng

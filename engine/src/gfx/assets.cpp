@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <type_traits>
 #include <filesystem>
 
 #include "engine/file_read.h"
@@ -81,26 +82,40 @@ std::string Assets::fail(std::string_view name, std::string_view reason, int lin
 }
 
 std::string Assets::reportOnce(std::string message) {
+    std::lock_guard<std::mutex> lock(reportedMutex_);
     if (reported_.insert(message).second) log::error(message);
     return message;
 }
 
 std::string Assets::warnOnce(std::string message) {
+    std::lock_guard<std::mutex> lock(reportedMutex_);
     if (reported_.insert(message).second) log::warning(message);
     return message;
 }
 
+void Assets::clearReported() {
+    std::lock_guard<std::mutex> lock(reportedMutex_);
+    reported_.clear();
+}
+
 namespace {
 
-// Checks the name, then reads the file whole into the caller's kind of buffer.
+// Checks the name, then reads the file whole (or only its first `prefix`
+// bytes) into the caller's kind of buffer.
 template <class Buffer>
-Result<Buffer> readAsset(Assets& assets, std::string_view name) {
+Result<Buffer> readAsset(Assets& assets, std::string_view name, uint64_t prefix = 0) {
     Result<Buffer> r;
     if (const char* why = badName(name)) {
         r.error = assets.fail(name, why);
         return r;
     }
-    const FileReadResult read = readRegularFile(assets.fullPath(name), kMaxAssetFileBytes, r.value);
+    FileReadResult read;
+    if constexpr (std::is_same_v<Buffer, std::vector<uint8_t>>) {
+        read = prefix ? readRegularFileStart(assets.fullPath(name), prefix, r.value)
+                      : readRegularFile(assets.fullPath(name), kMaxAssetFileBytes, r.value);
+    } else {
+        read = readRegularFile(assets.fullPath(name), kMaxAssetFileBytes, r.value);
+    }
     switch (read.status) {
     case FileReadStatus::Read:
         break;
@@ -124,6 +139,10 @@ Result<Buffer> readAsset(Assets& assets, std::string_view name) {
 
 Result<std::vector<uint8_t>> Assets::readBytes(std::string_view name) {
     return readAsset<std::vector<uint8_t>>(*this, name);
+}
+
+Result<std::vector<uint8_t>> Assets::readPrefix(std::string_view name, size_t limit) {
+    return readAsset<std::vector<uint8_t>>(*this, name, limit == 0 ? 1 : limit);
 }
 
 Result<std::string> Assets::readText(std::string_view name) { return readAsset<std::string>(*this, name); }

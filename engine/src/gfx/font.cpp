@@ -1,5 +1,6 @@
 #include "engine/font.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "json_util.h"
@@ -203,15 +204,25 @@ GlyphAtlas::GlyphAtlas(RefPtr<TrueTypeFont> font, float size) : font_(std::move(
 void GlyphAtlas::prepare(const std::vector<uint32_t>& codePoints) {
     for (uint32_t cp : codePoints)
         if (!glyphs_.count(cp)) glyphs_[cp] = bake(cp);
-    upload();
+    publish();
 }
 
 const GlyphAtlas::Glyph& GlyphAtlas::glyph(uint32_t cp) {
     auto it = glyphs_.find(cp);
     if (it != glyphs_.end()) return it->second;
     auto& g = glyphs_[cp] = bake(cp);
-    upload();
+    publish();
     return g;
+}
+
+GlyphAtlas::Page& GlyphAtlas::newPage() {
+    Page& p = pages_.emplace_back();
+    std::string name = "glyphs:" + font_->path() + "@" + std::to_string(int(size_)) + "#" +
+                       std::to_string(pages_.size() - 1);
+    p.texture = makeRef<Texture>(std::move(name), kPageSize, kPageSize,
+                                 std::vector<uint8_t>(size_t(kPageSize) * kPageSize * 4, 0));
+    p.texture->markChanged(0, kPageSize);
+    return p;
 }
 
 GlyphAtlas::Glyph GlyphAtlas::bake(uint32_t cp) {
@@ -223,43 +234,43 @@ GlyphAtlas::Glyph GlyphAtlas::bake(uint32_t cp) {
     g.yoff = bm.yoff;
     if (bm.width == 0 || bm.width + 2 * kPad > kPageSize || bm.height + 2 * kPad > kPageSize) return g;
 
-    if (pages_.empty()) pages_.emplace_back().alpha.assign(size_t(kPageSize) * kPageSize, 0);
+    if (pages_.empty()) newPage();
     Page* p = &pages_.back();
     if (p->penX + bm.width + 2 * kPad > kPageSize) {  // next shelf
         p->penX = 0;
         p->penY += p->rowHeight;
         p->rowHeight = 0;
     }
-    if (p->penY + bm.height + 2 * kPad > kPageSize) {  // page full
-        p = &pages_.emplace_back();
-        p->alpha.assign(size_t(kPageSize) * kPageSize, 0);
-    }
+    if (p->penY + bm.height + 2 * kPad > kPageSize) p = &newPage();  // page full
     g.page = int(pages_.size()) - 1;
     g.x = p->penX + kPad;
     g.y = p->penY + kPad;
     g.width = bm.width;
     g.height = bm.height;
-    for (int row = 0; row < bm.height; ++row)
-        std::copy_n(&bm.alpha[size_t(row) * size_t(bm.width)], bm.width,
-                    &p->alpha[size_t(g.y + row) * kPageSize + size_t(g.x)]);
+    // White coverage, premultiplied: every channel is the glyph's alpha.
+    std::vector<uint8_t>& px = p->texture->editPixels();
+    for (int row = 0; row < bm.height; ++row) {
+        const uint8_t* src = &bm.alpha[size_t(row) * size_t(bm.width)];
+        uint8_t* dst = &px[(size_t(g.y + row) * kPageSize + size_t(g.x)) * 4];
+        for (int x = 0; x < bm.width; ++x) std::fill_n(dst + size_t(x) * 4, 4, src[x]);
+    }
+    if (p->dirtyBottom <= p->dirtyTop) {
+        p->dirtyTop = g.y;
+        p->dirtyBottom = g.y + g.height;
+    } else {
+        p->dirtyTop = std::min(p->dirtyTop, g.y);
+        p->dirtyBottom = std::max(p->dirtyBottom, g.y + g.height);
+    }
     p->penX += bm.width + 2 * kPad;
     p->rowHeight = std::max(p->rowHeight, bm.height + 2 * kPad);
-    p->dirty = true;
     return g;
 }
 
-void GlyphAtlas::upload() {
-    for (size_t i = 0; i < pages_.size(); ++i) {
-        Page& p = pages_[i];
-        if (!p.dirty && p.texture) continue;
-        std::vector<uint8_t> rgba(size_t(kPageSize) * kPageSize * 4);
-        for (size_t k = 0; k < p.alpha.size(); ++k) {
-            rgba[k * 4 + 0] = rgba[k * 4 + 1] = rgba[k * 4 + 2] = 255;
-            rgba[k * 4 + 3] = p.alpha[k];
-        }
-        std::string name = "glyphs:" + font_->path() + "@" + std::to_string(int(size_)) + "#" + std::to_string(i);
-        p.texture = makeRef<Texture>(std::move(name), kPageSize, kPageSize, std::move(rgba));
-        p.dirty = false;
+void GlyphAtlas::publish() {
+    for (Page& p : pages_) {
+        if (p.dirtyBottom <= p.dirtyTop) continue;
+        p.texture->markChanged(p.dirtyTop, p.dirtyBottom);
+        p.dirtyTop = p.dirtyBottom = 0;
     }
 }
 

@@ -40,11 +40,11 @@ const float* byteToUnit() {
     return table.data();
 }
 
+// Texels are stored premultiplied.
 inline Texel fetch(const uint8_t* px, int w, int x, int y) {
     const uint8_t* p = px + (size_t(y) * size_t(w) + size_t(x)) * 4;
     const float* k = byteToUnit();
-    float a = k[p[3]];
-    return {k[p[0]] * a, k[p[1]] * a, k[p[2]] * a, a};
+    return {k[p[0]], k[p[1]], k[p[2]], k[p[3]]};
 }
 
 // Interpolating premultiplied texels keeps transparent texels from bleeding

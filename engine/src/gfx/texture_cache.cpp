@@ -69,8 +69,11 @@ std::vector<uint8_t> withoutEmptyIdat(const std::vector<uint8_t>& in) {
 
 }  // namespace
 
-Result<RefPtr<Texture>> decodePng(const std::vector<uint8_t>& input, std::string_view name) {
-    Result<RefPtr<Texture>> r;
+namespace {
+
+Result<std::vector<uint8_t>> decodePngPixels(const std::vector<uint8_t>& input, std::string_view name, int& w,
+                                             int& h) {
+    Result<std::vector<uint8_t>> r;
     PngScan scan = scanPng(input);
     // Deflate expands at most about 1032:1; a header asking for more than the
     // data could hold is corrupt, and refusing it avoids a huge allocation.
@@ -94,7 +97,7 @@ Result<RefPtr<Texture>> decodePng(const std::vector<uint8_t>& input, std::string
         r.error = Assets::get().fail(name, "file too large");
         return r;
     }
-    int w = 0, h = 0, comp = 0;
+    int comp = 0;
     if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &comp)) {
         r.error = Assets::get().fail(name, std::string("not a readable PNG: ") + stbi_failure_reason());
         return r;
@@ -112,8 +115,44 @@ Result<RefPtr<Texture>> decodePng(const std::vector<uint8_t>& input, std::string
     }
     std::vector<uint8_t> rgba(px, px + size_t(w) * size_t(h) * 4);
     stbi_image_free(px);
-    r.value = makeRef<Texture>(std::string(name), w, h, std::move(rgba));
+    // Textures hold premultiplied colour, so that filtering never bleeds the
+    // colour of transparent texels into an edge.
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        if (a == 255) continue;
+        for (size_t c = 0; c < 3; ++c) rgba[i + c] = uint8_t((rgba[i + c] * a + 127) / 255);
+    }
+    r.value = std::move(rgba);
     return r;
+}
+
+}  // namespace
+
+Result<RefPtr<Texture>> decodePng(const std::vector<uint8_t>& input, std::string_view name) {
+    Result<RefPtr<Texture>> r;
+    int w = 0, h = 0;
+    auto px = decodePngPixels(input, name, w, h);
+    if (!px) {
+        r.error = px.error;
+        return r;
+    }
+    r.value = makeRef<Texture>(std::string(name), w, h, std::move(px.value));
+    return r;
+}
+
+// Pixels of either format, told apart by their first bytes.
+static Result<std::vector<uint8_t>> decodeImagePixels(const std::vector<uint8_t>& bytes, std::string_view name, int& w,
+                                               int& h) {
+    if (!isPix(bytes.data(), bytes.size())) return decodePngPixels(bytes, name, w, h);
+    Result<std::vector<uint8_t>> r;
+    auto info = pixInfo(bytes.data(), bytes.size(), name);
+    if (!info) {
+        r.error = info.error;
+        return r;
+    }
+    w = info.value.width;
+    h = info.value.height;
+    return decodePixPixels(bytes, name);
 }
 
 TextureCache& TextureCache::get() {
@@ -121,16 +160,67 @@ TextureCache& TextureCache::get() {
     return instance;
 }
 
+Result<RefPtr<Texture>> decodeImage(const std::vector<uint8_t>& bytes, std::string_view name) {
+    Result<RefPtr<Texture>> r;
+    int w = 0, h = 0;
+    auto px = decodeImagePixels(bytes, name, w, h);
+    if (!px) {
+        r.error = px.error;
+        return r;
+    }
+    r.value = makeRef<Texture>(std::string(name), w, h, std::move(px.value));
+    return r;
+}
+
+Result<ImageInfo> imageInfo(const uint8_t* data, size_t size, std::string_view name) {
+    if (isPix(data, size)) return pixInfo(data, size, name);
+    Result<ImageInfo> r;
+    static constexpr uint8_t kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    // The header chunk comes first: length, "IHDR", width, height.
+    if (size < 24 || !std::equal(kSig, kSig + 8, data) || !std::equal(data + 12, data + 16, "IHDR")) {
+        r.error = Assets::get().fail(name, size == 0 ? "empty file, not a picture" : "not a PNG or MPIX picture");
+        return r;
+    }
+    uint32_t w = be32(data + 16), h = be32(data + 20);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) {
+        r.error = Assets::get().fail(name, "image size " + std::to_string(w) + "x" + std::to_string(h) +
+                                               " out of range");
+        return r;
+    }
+    r.value = {int(w), int(h)};
+    return r;
+}
+
 Result<RefPtr<Texture>> TextureCache::load(std::string_view name) {
     if (auto it = textures_.find(name); it != textures_.end()) return {it->second, {}};
     Result<RefPtr<Texture>> r;
-    auto bytes = Assets::get().readBytes(name);
-    if (!bytes) {
-        r.error = bytes.error;
+    constexpr size_t kHeaderBytes = 64;
+    auto head = Assets::get().readPrefix(name, kHeaderBytes);
+    if (!head) {
+        r.error = head.error;
         return r;
     }
-    r = decodePng(bytes.value, name);
-    if (r) textures_.emplace(std::string(name), r.value);
+    auto info = imageInfo(head.value.data(), head.value.size(), name);
+    if (!info) {
+        r.error = info.error;
+        return r;
+    }
+    // Runs on whichever thread first needs the pixels; the asset reader and
+    // the decoders only report through the (locked) failure log.
+    std::string file(name);
+    Texture::Source source = [file, info = info.value] {
+        auto bytes = Assets::get().readBytes(file);
+        if (!bytes) return std::vector<uint8_t>();
+        int w = 0, h = 0;
+        auto px = decodeImagePixels(bytes.value, file, w, h);
+        if (px && (w != info.width || h != info.height)) {
+            Assets::get().fail(file, "picture changed size since it was first read");
+            return std::vector<uint8_t>();
+        }
+        return std::move(px.value);
+    };
+    r.value = makeRef<Texture>(file, info.value.width, info.value.height, std::move(source));
+    textures_.emplace(file, r.value);
     return r;
 }
 
