@@ -69,6 +69,24 @@ TEST_F(FileReadTest, HostileFilesAreRefusedAtOnceWithTheirKind) {
     EXPECT_TRUE(empty.empty());
 }
 
+// A picture's header is read without the rest of the file, however large,
+// but never from something that is not a regular file.
+TEST_F(FileReadTest, TheStartOfAFileIsReadAloneAndOnlyFromARegularFile) {
+    const std::string huge = path("huge");
+    writeFile(huge, "MPIX-header");
+    fs::resize_file(huge, uint64_t{64} << 30);
+    std::vector<uint8_t> head;
+    ASSERT_TRUE(eng::readRegularFileStart(huge, 4, head).ok());
+    EXPECT_EQ(std::string(head.begin(), head.end()), "MPIX");
+    writeFile(path("short"), "ab");
+    ASSERT_TRUE(eng::readRegularFileStart(path("short"), 64, head).ok());
+    EXPECT_EQ(head.size(), 2u);
+    const std::string fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(eng::readRegularFileStart(fifo, 64, head).status, FileReadStatus::NotRegular);
+    EXPECT_TRUE(head.empty());
+}
+
 TEST_F(FileReadTest, LimitsAreNamedTheWayMessagesShowThem) {
     EXPECT_EQ(eng::byteCountText(eng::kMaxAssetFileBytes), "64 MiB");
     EXPECT_EQ(eng::byteCountText(eng::kMaxStoreFileBytes), "4 MiB");
