@@ -1,0 +1,170 @@
+// render() draws into whatever GL ES 2 context the host made current: here
+// an off-screen one (Mesa's surfaceless EGL), checked against the software
+// renderer's drawing of the same scene.
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/software_renderer.h"
+#include "native_game.h"
+
+namespace {
+
+constexpr int kW = 270, kH = 480;
+
+// One pbuffer surface with its own context, as a host's GLSurfaceView has.
+class OffscreenContext {
+public:
+    OffscreenContext() {
+        auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+            eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (!getDisplay) return;
+        display_ = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr)) return;
+        const EGLint attrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
+        EGLConfig config;
+        EGLint n = 0;
+        if (!eglChooseConfig(display_, attrs, &config, 1, &n) || n < 1) return;
+        const EGLint size[] = {EGL_WIDTH, kW, EGL_HEIGHT, kH, EGL_NONE};
+        surface_ = eglCreatePbufferSurface(display_, config, size);
+        eglBindAPI(EGL_OPENGL_ES_API);
+        const EGLint version[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, version);
+    }
+    ~OffscreenContext() {
+        if (display_ == EGL_NO_DISPLAY) return;
+        if (eglGetCurrentContext() == context_) release();
+        if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
+        if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
+    }
+    bool makeCurrent() {
+        return context_ != EGL_NO_CONTEXT && surface_ != EGL_NO_SURFACE &&
+               eglMakeCurrent(display_, surface_, surface_, context_);
+    }
+    static void release() {
+        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    eng::Image read() const {
+        eng::Image img(kW, kH);
+        std::vector<uint8_t> raw(size_t(kW) * kH * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        const size_t row = size_t(kW) * 4;
+        for (int y = 0; y < kH; ++y)  // GL's row 0 is the bottom one
+            std::copy_n(&raw[size_t(kH - 1 - y) * row], row, &img.rgba[size_t(y) * row]);
+        return img;
+    }
+
+private:
+    EGLDisplay display_ = EGL_NO_DISPLAY;
+    EGLSurface surface_ = EGL_NO_SURFACE;
+    EGLContext context_ = EGL_NO_CONTEXT;
+};
+
+// Mean difference per channel, and the share of pixels that are not black.
+struct Comparison {
+    double meanDiff = 0, litShare = 0;
+};
+Comparison compare(const eng::Image& a, const eng::Image& b) {
+    Comparison c;
+    double sum = 0;
+    size_t lit = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        for (size_t k = 0; k < 3; ++k) sum += std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k]));
+        lit += (a.rgba[i] | a.rgba[i + 1] | a.rgba[i + 2]) > 16;
+    }
+    c.meanDiff = sum / (a.rgba.size() / 4 * 3);
+    c.litShare = double(lit) / (a.rgba.size() / 4);
+    return c;
+}
+
+class NativeRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::path(::testing::TempDir()) / ("morlo-render-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        android::GameConfig c;
+        c.assetsDir = MORLO_ASSETS_DIR;
+        c.storePath = (dir_ / "store.json").string();
+        c.widthPx = kW;
+        c.heightPx = kH;
+        c.seed = 2;
+        std::string error;
+        ASSERT_TRUE(game_.init(c, error)) << error;
+        for (int i = 0; i < 60; ++i) game_.frame(1.0 / 60);
+    }
+    void TearDown() override {
+        game_.shutdown();
+        OffscreenContext::release();
+        std::filesystem::remove_all(dir_);
+    }
+    eng::Image software() const {
+        eng::RasterOptions ro;
+        ro.scale = eng::Director::get().contentScale();
+        return eng::renderScene(eng::Director::get().runningScene(), kW, kH, ro);
+    }
+
+    std::filesystem::path dir_;
+    android::NativeGame game_;
+};
+
+// GL and the software rasterizer differ by rounding only (the desktop's
+// window test sees about 0.2 per channel).
+constexpr double kMaxMeanDiff = 1.0;
+
+TEST_F(NativeRender, DrawsTheMenuAsTheSoftwareRendererDoes) {
+    OffscreenContext ctx;
+    ASSERT_TRUE(ctx.makeCurrent()) << "no off-screen GL ES 2 context (Mesa's EGL is installed by tools/setup.sh)";
+    game_.render();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    Comparison c = compare(ctx.read(), software());
+    EXPECT_GT(c.litShare, 0.5) << "the menu covers the screen";
+    EXPECT_LT(c.meanDiff, kMaxMeanDiff);
+}
+
+TEST_F(NativeRender, ARecreatedSurfaceGetsAFreshRendererThatLeavesTheHostsObjectsAlone) {
+    auto first = std::make_unique<OffscreenContext>();
+    ASSERT_TRUE(first->makeCurrent());
+    game_.render();
+    OffscreenContext second;
+    ASSERT_TRUE(second.makeCurrent());
+    first.reset();  // the old surface and its context are gone
+    // The host's own objects in the new context get the lowest names, the
+    // very names the old renderer's objects had.
+    GLuint hostTexture = 0;
+    glGenTextures(1, &hostTexture);
+    glBindTexture(GL_TEXTURE_2D, hostTexture);
+    GLuint hostBuffer = 0;
+    glGenBuffers(1, &hostBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, hostBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    game_.render();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_LT(compare(second.read(), software()).meanDiff, kMaxMeanDiff) << "drawn in the new context";
+    game_.shutdown();  // drops the renderer while its context is current
+    EXPECT_TRUE(glIsTexture(hostTexture)) << "the renderer deleted a host texture";
+    EXPECT_TRUE(glIsBuffer(hostBuffer)) << "the renderer deleted a host buffer";
+}
+
+TEST_F(NativeRender, WithoutAContextNothingIsDrawnAndOneLineSaysSo) {
+    OffscreenContext::release();
+    eng::log::clearReported();
+    eng::log::setQuiet(true);
+    game_.render();
+    game_.render();
+    eng::log::setQuiet(false);
+    int lines = 0;
+    for (const auto& l : eng::log::reported()) lines += l.find("no current GL context") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
+}  // namespace
