@@ -1,6 +1,7 @@
 #include "app/start.h"
 
 #include "app/settings.h"
+#include "challenge/challenge.h"
 #include "engine/action.h"
 #include "engine/audio.h"
 #include "engine/button.h"
@@ -191,7 +192,8 @@ void start::createStartMenu() {
             b->setTouchCallback([this](eng::Node* s, eng::TouchPhase k) { startgame(s, k); });
         if (auto* b = eng::findNodeByPath<eng::Button>(panel.get(), "btn_goon"))
             b->setTouchCallback([this](eng::Node* s, eng::TouchPhase k) { goon(s, k); });
-        // "btn_challenge" stays unwired until the challenge mode exists.
+        if (auto* b = eng::findNodeByPath<eng::Button>(panel.get(), "btn_challenge"))
+            b->setTouchCallback([this](eng::Node* s, eng::TouchPhase k) { startchallenge(s, k); });
         for (const char* gone : {"btn_more", "btn_help"}) {
             if (eng::Node* n = panel->getChildByName(gone)) n->removeFromParent(true);
         }
@@ -239,6 +241,17 @@ void start::enterRun(bool resume) {
 void start::startgame(eng::Node*, eng::TouchPhase) { enterRun(false); }
 
 void start::goon(eng::Node*, eng::TouchPhase) { enterRun(true); }
+
+// Acts on the touch's first event, like new game: the panel goes at once.
+void start::startchallenge(eng::Node*, eng::TouchPhase) {
+    kit::playEffect(kClick);
+    kit::playEffect("sound/voice_challenge.mp3");
+    eng::RefPtr<start> self(this);
+    removeMenu();
+    eng::ScrollView* scroll = scrollArea();
+    if (auto select = challenge::createLayer(); select && scroll) scroll->addChild(select, 1, "challengeLayer");
+    playMascot(mascot(), {{"fengkuang_ruchang", false}, {"fengkuang_xunhuan", true}});
+}
 
 void start::settings(eng::Node*, eng::TouchPhase kind) {
     if (kind != eng::TouchPhase::Ended) return;

@@ -53,6 +53,7 @@ public:
     // Button handlers (sender, touch phase).
     void startgame(eng::Node* sender, eng::TouchPhase kind);
     void goon(eng::Node* sender, eng::TouchPhase kind);
+    void startchallenge(eng::Node* sender, eng::TouchPhase kind);
     void settings(eng::Node* sender, eng::TouchPhase kind);
     // Any key release asks the host to exit.
     void keyBackClicked(eng::KeyCode code);

@@ -119,3 +119,7 @@ void Game::addCube(int c1, int c2, int c3, int c4, int c5, int c6, int c7, int c
         }
     }
 }
+
+void Game::refill(const std::array<int, board::kColumns>& k) {
+    addCube(k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9]);
+}

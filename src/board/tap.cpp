@@ -1,5 +1,8 @@
 // What a tap on the board does: hit test, selection, group search, and the
 // clear of a group or the shake of a lone block.
+#include <algorithm>
+#include <array>
+
 #include "board/cells.h"
 #include "board/cube.h"
 #include "board/group_rules.h"
@@ -77,10 +80,12 @@ void Game::clearGroup(int colour) {
 
     const int n = static_cast<int>(group.count());
     const int side = kit::effectRandom().intInRange(0, 1);
+    std::array<int, board::kColumns> cleared{};  // per column: what a challenge refill puts back
     double last = 0;
     int k = 0;
     for (const auto& b : group) {
         ++k;
+        ++cleared[std::clamp(board::colOfTag(b->tag()), 1, board::kColumns) - 1];
         const double delay = board::clearDelay(k, n);
         last = delay;
         b->runAction(act::sequence({
@@ -106,11 +111,18 @@ void Game::clearGroup(int colour) {
                                      boom(anchor, n, colour, anchorTag);
                                      boom_bonus(anchorTag, anchor, n, colour);
                                  })}));
-    // The normal run's bookkeeping; challenge levels (goal test and refill) are not built yet.
-    runAction(act::sequence({act::delay(D), act::call([this, n, colour, anchor] {
+    // A normal run closes empty columns and tests for a dead board; a
+    // challenge run tests its goal and fills the board up again instead.
+    runAction(act::sequence({act::delay(D), act::call([this, n, colour, anchor, cleared] {
                                  updateCubeTag();
                                  addScore(n, colour, anchor, false);
-                                 isEmptyCol();
+                                 if (challengeRun) {
+                                     isChallengeEnd();
+                                     refill(cleared);
+                                     resetPosition();
+                                 } else {
+                                     isEmptyCol();
+                                 }
                                  boardIdle = true;
                              })}));
 }

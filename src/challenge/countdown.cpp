@@ -3,6 +3,8 @@
 #include <climits>
 
 #include "app/start.h"
+#include "challenge/challenge.h"
+#include "challenge/lives.h"
 #include "engine/action.h"
 #include "engine/label.h"
 #include "engine/layout_loader.h"
@@ -17,7 +19,6 @@ constexpr const char* kLayoutName = "countdownLayer";
 constexpr float kTick = 1.0f;
 constexpr eng::Color3 kChallengeColour{254, 70, 27};
 constexpr eng::Color3 kTripleColour{0, 246, 255};
-constexpr double kLifePeriodMs = 30 * 60 * 1000;  // one life comes back per period
 
 }  // namespace
 
@@ -99,9 +100,10 @@ void countdown::timeUp() {
             eng::KeyValueStore& s = keys::store();
             const int stored = s.getInt(keys::kLives, 5);
             const int lives = stored == INT_MAX ? stored : stored + 1;  // a damaged count must not overflow
+            challenge::updateLife(lives);
             s.setInt(keys::kLives, lives);
             s.flush();
-            s.setDouble(keys::kLifeClock, s.getDouble(keys::kLifeClock, 0.0) + kLifePeriodMs);
+            s.setDouble(keys::kLifeClock, s.getDouble(keys::kLifeClock, 0.0) + static_cast<double>(lives::kPeriodMs));
             if (lives == 5) {
                 unscheduleUpdate();
                 eng::RefPtr<countdown> self(this);
@@ -111,9 +113,15 @@ void countdown::timeUp() {
             }
             break;
         }
+        case kChallengeTime: {
+            eng::RefPtr<countdown> self(this);
+            start* root = start::getInstance();
+            if (Game* g = root ? root->getChildByName<Game>("gamelayer") : nullptr) g->challengeEnd();
+            // It stays at 00:00 until a revive sets it again or the level is left.
+            unscheduleUpdate();
+            break;
+        }
         default:
-            // The challenge's end comes with the challenge mode; until then a
-            // challenge timer stops at 00:00.
             unscheduleUpdate();
             break;
     }

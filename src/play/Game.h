@@ -3,6 +3,7 @@
 // challenge level. Owns the board, the run's state and the HUD; the board
 // operations live in src/board/, level play in src/play/, the saved level in
 // src/persist/.
+#include <array>
 #include <string>
 
 #include "engine/geometry.h"
@@ -56,6 +57,8 @@ public:
     void resetPosition();
     // One count per column 1..10: that many new blocks on top of each column.
     void addCube(int c1, int c2, int c3, int c4, int c5, int c6, int c7, int c8, int c9, int c10);
+    // addCube with the counts of a cleared set, column 1 first.
+    void refill(const std::array<int, 10>& perColumn);
 
     // --- taps and group selection (src/board/) -----------------------------
     // Touch-began gate of the layer's listener.
@@ -95,9 +98,21 @@ public:
     void tribble();
     void removeBonus();
 
-    // --- in-game exits (src/play/) -------------------------------------------
+    // --- in-game exits and the challenge pause (src/play/) -------------------
     void settings(eng::Node* sender, eng::TouchPhase kind);  // the HUD's leave button
     void back(bool save);
+    void pause(eng::Node* sender, eng::TouchPhase kind);
+    void continueGame(eng::Node* sender, eng::TouchPhase kind);
+
+    // --- challenge rules (src/challenge/) -------------------------------------
+    // Makes this fresh layer a run of challenge level n (1..16).
+    void setChallengeLevel(int n);
+    // The goal test, after every clear and every clearing item.
+    void isChallengeEnd();
+    // Won (the goal test set the target-reached flag) or timed out.
+    void challengeEnd();
+    // Both buttons of the win dialog: back to the challenge select.
+    void exitwin(eng::Node* sender, eng::TouchPhase kind);
 
     // --- tutorial guides (src/play/) ------------------------------------------
     void guide(int kind, eng::Vec2 point);
@@ -135,6 +150,7 @@ private:
     void shakeLoneBlock(cube* t);
     void restoreLitPatterns();
     void settleHintText();
+    void showGoalColour();
 
     eng::RefPtr<eng::TouchListener> touch_;
     int hintDraw_ = 0;            // the hint bubble's draw 1..10

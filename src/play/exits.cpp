@@ -1,6 +1,8 @@
 // Leaving a run: the HUD's leave button and the failure screen's exit.
 #include "app/start.h"
 #include "board/cube.h"
+#include "challenge/challenge.h"
+#include "engine/scroll_view.h"
 #include "engine/director.h"
 #include "persist/stored_keys.h"
 #include "play/Game.h"
@@ -17,12 +19,17 @@ void Game::back(bool saveLevel) {
     keys::raiseHighScore(kit::store(), score);
     eng::Director::get().events().removeAllGameListeners();
 
-    // Leaving to the challenge select is not built yet: every run leaves to the menu.
-    playMascot("zhandou_tiaozhuan", "fengmian_huxi");
-    start* root = start::getInstance();
-    if (root) root->createStartMenu();
-    if (saveLevel) save();
-    if (root && saveLevel) root->updateContinueButton();
+    if (challengeRun) {
+        // A challenge run goes back to the select and is never saved.
+        if (eng::ScrollView* scroll = scrollArea()) scroll->addChild(challenge::createLayer(), 1);
+        playMascot("fengkuang_ruchang", "fengkuang_xunhuan");
+    } else {
+        playMascot("zhandou_tiaozhuan", "fengmian_huxi");
+        start* root = start::getInstance();
+        if (root) root->createStartMenu();
+        if (saveLevel) save();
+        if (root && saveLevel) root->updateContinueButton();
+    }
 
     for (const auto& b : board) b->removeAllChildren();
     board.removeAll();

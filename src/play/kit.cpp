@@ -55,6 +55,7 @@ void onTouch(eng::Node* node, std::function<void(eng::Node*, eng::TouchPhase)> f
 }
 
 eng::RefPtr<eng::Node> spriteFromFrame(std::string_view frame) { return eng::Sprite::createWithFrameName(frame); }
+eng::RefPtr<eng::Node> spriteFromFile(std::string_view file) { return eng::Sprite::createWithFile(file); }
 
 eng::RefPtr<eng::Node> bitmapLabel(std::string_view text, std::string_view font) {
     return eng::Label::create(text, font);

@@ -34,6 +34,7 @@ void onTouch(eng::Node* node, std::function<void(eng::Node*, eng::TouchPhase)> f
 
 // --- sprites and labels -----------------------------------------------------
 eng::RefPtr<eng::Node> spriteFromFrame(std::string_view frame);
+eng::RefPtr<eng::Node> spriteFromFile(std::string_view file);
 eng::RefPtr<eng::Node> bitmapLabel(std::string_view text, std::string_view font);
 void setBitmapFont(eng::Node* label, std::string_view font);
 eng::RefPtr<eng::Node> systemLabel(std::string_view text, float size);

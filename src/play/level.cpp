@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/cube.h"
+#include "challenge/challenge_levels.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/random.h"
@@ -20,7 +21,8 @@ eng::Vec2 Game::celebrationPoint() {
 }
 
 void Game::addTarget(bool challenge) {
-    (void)challenge;  // challenge levels are not part of normal play yet
+    // The run's kind is the layer's own: setChallengeLevel made it a challenge.
+    (void)challenge;
     settleHintText();
     inputAllowed = true;
     targetReached = false;
@@ -39,7 +41,8 @@ void Game::addTarget(bool challenge) {
     bar->setPosition(win.width / 2, 2 * win.height / 3);
     auto banner = kit::systemLabel("目标", 90);
     banner->setColor({252, 255, 216});
-    kit::setText(banner.get(), std::string("目标：") + std::to_string(target));
+    kit::setText(banner.get(), challengeRun ? std::string(challenge_levels::level(challengeLevel).bannerText)
+                                            : std::string("目标：") + std::to_string(target));
     banner->setPosition(bar->position());
     banner->setOpacity(0);
     addChild(aim, 4);
@@ -51,11 +54,15 @@ void Game::addTarget(bool challenge) {
                              })}));
     banner->runAction(act::sequence({act::delay(0.5), act::fadeIn(0.16), act::delay(1.0), act::removeSelf()}));
 
+    if (challengeRun) level = challengeLevel;
     kit::setText(hudNode("num_level"), std::to_string(level));
-    kit::setText(hudNode("num_target"), std::to_string(target));
+    // A pattern level's goal is the five patterns, not a number.
+    const bool noGoalNumber = challengeRun && challenge_levels::isPatternLevel(challengeLevel);
+    kit::setText(hudNode("num_target"), noGoalNumber ? std::string() : std::to_string(target));
     if (auto* n = hudNode("num_target")) n->setColor({166, 247, 5});
     if (auto* n = hudNode("target_pass")) n->setOpacity(0);
     if (auto* n = hudNode("text_goal_16")) n->setColor({166, 247, 5});
+    if (challengeRun) showGoalColour();
     kit::setText(hudNode("num_score"), std::to_string(score));
 
     if (resume) {
@@ -65,6 +72,19 @@ void Game::addTarget(bool challenge) {
         addMatrix();
     }
     kit::writeBool(keys::kSaved, false);
+}
+
+// Colour levels show the counted colour's block beside the count; the picture
+// is the full-size image file, and the count moves right to make room.
+void Game::showGoalColour() {
+    const char* picture = challenge_levels::level(challengeLevel).picture;
+    if (!picture) return;
+    const float H = eng::Director::get().winSize().height;
+    auto block = kit::spriteFromFile(picture);
+    block->setScale(0.5f);
+    block->setPosition(558, H - 60);
+    addChild(block, 1);
+    if (auto* n = hudNode("num_target")) n->setPosition(n->position() + eng::Vec2{77, 0});
 }
 
 void Game::isLevelup() {
@@ -208,7 +228,9 @@ void Game::lose() {
     const eng::Size v = eng::Director::get().visibleSize();
     auto screen = kit::loadLayout("gameend.csb");
     kit::setText(kit::find(screen.get(), "Panel_1/text_revive_bonus"),
-                 std::string("继续游戏概率获得") + std::to_string(play::reviveGift(target, previousTarget)) + "分奖励");
+                 challengeRun ? std::string("继续游戏获得额外10s限时")
+                              : std::string("继续游戏概率获得") + std::to_string(play::reviveGift(target, previousTarget)) +
+                                    "分奖励");
     kit::setText(kit::find(screen.get(), "Panel_1/num_cost_gold"), std::string("X") + std::to_string(play::revivePrice(revivesUsed)));
     screen->setPosition(0, (v.height - 2800) / 2);
     addChild(screen, 4, 203);
@@ -226,7 +248,11 @@ void Game::lose() {
 
 void Game::exitfail(eng::Node*, eng::TouchPhase kind) {
     if (kind != eng::TouchPhase::Ended) return;
-    analytics::client().event("max_level", std::to_string(level));
-    analytics::client().failLevel(analytics::normalLevelName(level));
+    if (challengeRun) {
+        analytics::client().failLevel(analytics::challengeLevelName(challengeLevel));
+    } else {
+        analytics::client().event("max_level", std::to_string(level));
+        analytics::client().failLevel(analytics::normalLevelName(level));
+    }
     back(false);
 }

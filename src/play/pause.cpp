@@ -1,0 +1,30 @@
+// The pause of a challenge level: its window stops the level timer until
+// the player continues. The window covers the board, so no tap reaches it.
+#include "engine/director.h"
+#include "play/Game.h"
+#include "play/kit.h"
+
+namespace {
+
+constexpr const char* kPauseName = "pauseLayer";
+constexpr const char* kTimerName = "timer";
+constexpr float kTick = 1.0f;
+
+}  // namespace
+
+void Game::pause(eng::Node*, eng::TouchPhase kind) {
+    if (kind != eng::TouchPhase::Ended || getChildByName(kPauseName)) return;
+    const float V = eng::Director::get().visibleSize().height;
+    auto window = kit::loadLayout("pause.csb");
+    window->setPosition(0, (V - 2800) / 2);
+    addChild(window, 4, kPauseName);
+    kit::onTouch(kit::find(window.get(), "Panel_1/btn_continue"),
+                 [this](eng::Node* s, eng::TouchPhase k) { continueGame(s, k); });
+    if (eng::Node* timer = getChildByName(kTimerName)) timer->unscheduleUpdate();
+}
+
+void Game::continueGame(eng::Node*, eng::TouchPhase kind) {
+    if (kind != eng::TouchPhase::Ended) return;
+    if (eng::Node* window = getChildByName(kPauseName)) window->removeFromParent();
+    if (eng::Node* timer = getChildByName(kTimerName)) timer->schedule(kTick);
+}
