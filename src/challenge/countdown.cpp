@@ -102,8 +102,10 @@ void countdown::timeUp() {
             const int lives = stored == INT_MAX ? stored : stored + 1;  // a damaged count must not overflow
             challenge::updateLife(lives);
             s.setInt(keys::kLives, lives);
-            s.flush();
+            // The credited life and the period it used up are flushed together:
+            // a life flushed alone would be credited again at the next start.
             s.setDouble(keys::kLifeClock, s.getDouble(keys::kLifeClock, 0.0) + static_cast<double>(lives::kPeriodMs));
+            s.flush();
             if (lives == 5) {
                 unscheduleUpdate();
                 eng::RefPtr<countdown> self(this);

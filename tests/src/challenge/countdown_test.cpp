@@ -148,6 +148,8 @@ TEST_F(CountdownTest, LivesTimerCreditsALifeEachPeriodAndGoesAtFive) {
     EXPECT_EQ(store.getInt("life_now", 0), 4);
     EXPECT_EQ(std::get<int64_t>(store.flushedValues().at("life_now")), 4);
     EXPECT_EQ(store.getDouble("time_last", 0), 1000.0 + 1'800'000);
+    EXPECT_EQ(std::get<double>(store.flushedValues().at("time_last")), 1000.0 + 1'800'000)
+        << "the used-up period is flushed with the life, or the life comes back twice";
     EXPECT_EQ(ticks(2), (std::vector<std::string>{"29:59", "29:58"})) << "a new period runs";
     EXPECT_EQ(timer_->parent(), scene_.get());
 
