@@ -1,0 +1,318 @@
+// Challenge runs through the driver: the level's goal, texts and timer, the
+// board kept full, winning with its dialog and unlocking, the time-out into
+// the failure screen, pause and continue, and the ways back to the select.
+// Boards are dealt at random (a fixed seed): the tests read the dumped board
+// and tap the groups they need.
+#include <algorithm>
+#include <array>
+#include <set>
+#include <vector>
+
+#include "engine/node.h"
+#include "play/Game.h"
+#include "session_fixture.h"
+
+namespace {
+
+using fixture::callsNamed;
+using fixture::cellX;
+using fixture::cellY;
+using fixture::findNode;
+using fixture::findTag;
+using fixture::GameSession;
+using nlohmann::json;
+
+struct Group {
+    int col = 0, row = 0, colour = -1, size = 0;
+};
+
+// The same-coloured groups of a dumped board, largest first.
+std::vector<Group> groupsOf(const json& game) {
+    std::array<std::array<int, 12>, 12> colour;
+    for (auto& c : colour) c.fill(-1);
+    for (const auto& b : game["board"]) colour[b["col"].get<int>()][b["row"].get<int>()] = b["colour"];
+    std::array<std::array<bool, 12>, 12> seen{};
+    std::vector<Group> out;
+    for (int c = 1; c <= 10; ++c)
+        for (int r = 1; r <= 10; ++r) {
+            if (seen[c][r] || colour[c][r] < 0) continue;
+            Group g{c, r, colour[c][r], 0};
+            std::vector<std::pair<int, int>> todo{{c, r}};
+            seen[c][r] = true;
+            while (!todo.empty()) {
+                auto [x, y] = todo.back();
+                todo.pop_back();
+                ++g.size;
+                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 1 || nx > 10 || ny < 1 || ny > 10 || seen[nx][ny] || colour[nx][ny] != g.colour) continue;
+                    seen[nx][ny] = true;
+                    todo.push_back({nx, ny});
+                }
+            }
+            out.push_back(g);
+        }
+    std::stable_sort(out.begin(), out.end(), [](const Group& a, const Group& b) { return a.size > b.size; });
+    return out;
+}
+
+std::string tapOn(const Group& g) {
+    return "tap " + std::to_string(cellX(g.col)) + " " + std::to_string(cellY(g.row)) + "\n";
+}
+
+std::string timeShown(const json* timer) {
+    if (!timer) return "";
+    return (*findNode(*timer, "min"))["text"].get<std::string>() + ":" + (*findNode(*timer, "sec"))["text"].get<std::string>();
+}
+std::string levelTimer(const json& d) {
+    const json* game = findNode(d["scene"], "gamelayer");
+    return game ? timeShown(findNode(*game, "timer")) : "";
+}
+
+// Every cell holds exactly one block, each at rest on its own cell.
+void expectFullSettledBoard(const json& game, const std::string& when) {
+    ASSERT_EQ(game["board"].size(), 100u) << when;
+    std::set<int> tags;
+    for (const auto& b : game["board"]) {
+        tags.insert(b["tag"].get<int>());
+        EXPECT_EQ(b["tag"], 1000 + (b["col"].get<int>() - 1) * 10 + b["row"].get<int>()) << when;
+    }
+    EXPECT_EQ(tags.size(), 100u) << when;
+}
+
+class ChallengeRun : public GameSession {
+protected:
+    // A store with level n unlocked, then the select, its window and the start.
+    void startLevel(int n, json s = fixture::playedStore()) {
+        s["level_now"] = std::max<int>(n, s.value("level_now", 1));
+        writeStore(s);
+        launch();
+        run("press btn_challenge\nwait 1.5\npress btn_level" + std::to_string(n) +
+            "\nwait 0.6\npress btn_start_challenge\n");
+        ASSERT_NE(session_->game(), nullptr);
+    }
+    // Taps the largest group (or the smallest, which leaves large ones to
+    // grow) until `done` holds or `taps` run out; the board settles between.
+    template <class Done>
+    json playUntil(Done done, int taps, bool largest = true) {
+        json d = dump();
+        for (int i = 0; i < taps && !done(d); ++i) {
+            auto groups = groupsOf(d["game"]);
+            groups.erase(std::remove_if(groups.begin(), groups.end(), [](const Group& g) { return g.size < 2; }),
+                         groups.end());
+            if (groups.empty()) break;
+            run(tapOn(largest ? groups.front() : groups.back()) + "wait 1.2\n");
+            d = dump();
+        }
+        return d;
+    }
+    static bool won(const json& d) { return findNode(d["scene"], "winLayer") != nullptr; }
+};
+
+struct LevelLook {
+    int level;
+    const char* banner;
+    const char* target;
+    const char* timer;
+};
+
+TEST_F(ChallengeRun, EachLevelStartsWithItsBannerGoalAndTimer) {
+    const LevelLook looks[] = {
+        {1, "1分钟达到3000分", "3000", "01:00"},    {4, "2分钟集齐5种图案", "", "02:00"},
+        {5, "1分钟集齐5种图案", "", "01:00"},      {7, "3分钟达到25000分", "25000", "03:00"},
+        {10, "40达到5000分", "5000", "00:40"},      {12, "90s搜集80个粉色方块", "80", "01:30"},
+        {16, "90s搜集80个紫色方块", "80", "01:30"},
+    };
+    for (const LevelLook& l : looks) {
+        startLevel(l.level);
+        auto d = run("wait 0.7\ndump\n").back();
+        const json* game = findNode(d["scene"], "gamelayer");
+        ASSERT_NE(game, nullptr) << l.level;
+        bool bannerShown = false;
+        for (const auto& c : (*game)["children"]) bannerShown |= c.value("text", "") == l.banner;
+        EXPECT_TRUE(bannerShown) << l.level;
+        EXPECT_EQ((*findNode(*game, "num_target"))["text"], l.target) << l.level;
+        EXPECT_EQ((*findNode(*game, "num_level"))["text"], std::to_string(l.level)) << l.level;
+        EXPECT_EQ(levelTimer(d), l.timer) << l.level;
+        EXPECT_EQ(d["game"]["level"], l.level);
+        EXPECT_EQ(d["game"]["challengeLevel"], l.level);
+        EXPECT_EQ((*findNode(*game, "btn_pause"))["opacity"], 255) << l.level;
+        EXPECT_TRUE((*findNode(*game, "btn_pause"))["touch"]) << l.level;
+        EXPECT_EQ(callsNamed(d["analytics"], "startLevel").back()["level"], "cha_" + std::to_string(l.level));
+        // The counted colour's block, from its full-size image file.
+        const json* picture = nullptr;
+        for (const auto& c : (*game)["children"])
+            if (c.value("file", "").rfind("cube/cube_", 0) == 0) picture = &c;
+        if (l.level >= 12) {
+            ASSERT_NE(picture, nullptr) << l.level;
+            EXPECT_EQ((*picture)["file"], l.level == 12 ? "cube/cube_pink_1.png" : "cube/cube_white_1.png");
+            EXPECT_EQ((*picture)["x"], 558);
+            EXPECT_EQ((*picture)["scale"], 0.5);
+        } else {
+            EXPECT_EQ(picture, nullptr) << l.level;
+        }
+        // Levels 1 to 3 are dealt in four colours.
+        bool white = false;
+        for (const auto& b : d["game"]["board"]) white |= b["colour"] == 4;
+        if (l.level <= 3) {
+            EXPECT_FALSE(white) << l.level;
+        }
+    }
+}
+
+TEST_F(ChallengeRun, ReachingTheScoreInTimeWinsStopsTheTimerAndUnlocksTheNextLevel) {
+    for (const char* button : {"btn_nextlevel", "btn_exitwin"}) {
+        startLevel(1);
+        run("wait 2.5\n");
+        json d = dump();
+        for (int i = 0; i < 40 && !won(d); ++i) {
+            expectFullSettledBoard(d["game"], "before tap " + std::to_string(i));
+            EXPECT_EQ(d["store"]["level_now"], 1) << "not yet won";
+            run(tapOn(groupsOf(d["game"]).front()) + "wait 1.2\n");
+            d = dump();
+        }
+        ASSERT_TRUE(won(d)) << "3000 not reached; score " << d["game"]["score"];
+        EXPECT_GE(d["game"]["score"], 3000);
+        EXPECT_TRUE(d["game"]["targetReached"]);
+        EXPECT_EQ(d["storeFlushed"]["level_now"], 2);
+        EXPECT_NE(findNode(d["scene"], "win_light"), nullptr);
+        EXPECT_EQ(callsNamed(d["analytics"], "finishLevel").back()["level"], "cha_1");
+        const std::string shown = levelTimer(d);
+        EXPECT_NE(shown, "00:00") << "won in time";
+        auto later = run("wait 3\ndump\n").back();
+        EXPECT_EQ(levelTimer(later), shown) << "the timer stopped and keeps its time";
+        EXPECT_EQ(findTag(later["scene"], 203), nullptr) << "no failure after a win";
+
+        // Either button leads back to the select, not into the next level.
+        auto back = run(std::string("press ") + button + "\nwait 0.2\ndump\n").back();
+        EXPECT_TRUE(back["game"].is_null()) << button;
+        EXPECT_NE(findNode(back["scene"], "headLayer"), nullptr) << button;
+        EXPECT_NE(findNode(back["scene"], "btn_level2"), nullptr) << button;
+        EXPECT_EQ((*findTag(back["scene"], 418))["animation"]["0"], "fengkuang_ruchang") << button;
+        EXPECT_EQ(back["store"]["life_now"], 4) << "the spent life stays spent";
+    }
+}
+
+TEST_F(ChallengeRun, WinningAnOlderLevelUnlocksNothing) {
+    auto s = fixture::playedStore();
+    s["level_now"] = 3;
+    startLevel(1, s);
+    run("wait 2.5\n");
+    auto d = playUntil(won, 40);
+    ASSERT_TRUE(won(d));
+    EXPECT_EQ(d["store"]["level_now"], 3);
+}
+
+TEST_F(ChallengeRun, RunningOutOfTimeShowsTheFailureScreenWithTheTenSecondOffer) {
+    startLevel(9);  // 40 seconds
+    auto dumps = run("wait 40.4\ndump\nwait 1\ndump\n");
+    EXPECT_EQ(findTag(dumps[0]["scene"], 203), nullptr);
+    EXPECT_EQ(levelTimer(dumps[0]), "00:01");
+    const auto& d = dumps[1];
+    const json* screen = findTag(d["scene"], 203);
+    ASSERT_NE(screen, nullptr) << "timed out 41 s after the start";
+    EXPECT_EQ((*findNode(*screen, "text_revive_bonus"))["text"], "继续游戏获得额外10s限时");
+    EXPECT_EQ((*findNode(*screen, "num_cost_gold"))["text"], "X5");
+    EXPECT_EQ(levelTimer(d), "00:00");
+    EXPECT_FALSE(d["game"]["targetReached"]);
+    auto later = run("wait 3\ndump\n").back();
+    EXPECT_EQ(levelTimer(later), "00:00") << "it stays at 00:00";
+
+    // Its exit reports the failure and goes back to the select, saving nothing.
+    auto back = run("press btn_exitgame\nwait 0.2\ndump\n").back();
+    EXPECT_TRUE(back["game"].is_null());
+    EXPECT_NE(findNode(back["scene"], "headLayer"), nullptr);
+    EXPECT_EQ(callsNamed(back["analytics"], "failLevel").back()["level"], "cha_9");
+    EXPECT_TRUE(callsNamed(back["analytics"], "event").empty()) << "no max_level event for a challenge";
+    EXPECT_FALSE(back["store"].contains("score")) << "a challenge is never saved";
+    EXPECT_EQ(back["store"]["issave"], false);
+}
+
+TEST_F(ChallengeRun, AColourLevelCountsOnlyItsColourAndTheBoardFillsUpAfterEveryClear) {
+    startLevel(12);  // pink
+    run("wait 2.5\n");
+    for (int round = 0; round < 3; ++round) {
+        json d = dump();
+        expectFullSettledBoard(d["game"], "round " + std::to_string(round));
+        const int before = d["game"]["score"];
+        const auto groups = groupsOf(d["game"]);
+        // Up to eleven blocks lie within the ten steps a tap's search reaches.
+        auto fits = [](const Group& g) { return g.size >= 2 && g.size <= 11; };
+        auto other = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return fits(g) && g.colour != 0; });
+        ASSERT_NE(other, groups.end());
+        d = run(tapOn(*other) + "wait 1.2\ndump\n").back();
+        EXPECT_EQ(d["game"]["score"], before) << "colour " << other->colour << " counts nothing";
+        expectFullSettledBoard(d["game"], "after another colour");
+
+        const auto now = groupsOf(d["game"]);
+        auto pink = std::find_if(now.begin(), now.end(), [&](const Group& g) { return fits(g) && g.colour == 0; });
+        if (pink == now.end()) continue;
+        d = run(tapOn(*pink) + "wait 1.6\ndump\n").back();
+        EXPECT_EQ(d["game"]["score"], before + pink->size) << "one per pink block";
+        const json* game = findNode(d["scene"], "gamelayer");
+        EXPECT_EQ((*findNode(*game, "num_score"))["text"], std::to_string(before + pink->size));
+        expectFullSettledBoard(d["game"], "after pink");
+    }
+}
+
+TEST_F(ChallengeRun, APatternLevelIsWonOnTheFifthPatternNotOnItsScore) {
+    startLevel(4);
+    run("wait 2.5\n");
+    auto bigEnough = [](const json& d) { return groupsOf(d["game"]).front().size >= 8; };
+    json d = playUntil(bigEnough, 60, false);
+    ASSERT_TRUE(bigEnough(d)) << "no group of eight came up";
+    EXPECT_FALSE(won(d)) << "score " << d["game"]["score"] << " is past the goal value 5, but patterns count";
+    // Four patterns lit already; the group lights the fifth.
+    const Group g = groupsOf(d["game"]).front();
+    Game* game = session_->game();
+    for (int c = 0; c < 5; ++c) game->patterns[c] = c == g.colour ? 0 : 1;
+    game->score = 0;
+    d = run(tapOn(g) + "wait 1.2\ndump\n").back();
+    EXPECT_TRUE(won(d));
+    EXPECT_EQ(d["game"]["patterns"], json::array({1, 1, 1, 1, 1})) << "the full set stays lit";
+    EXPECT_FALSE(d["game"]["tripleScore"]) << "no triple score in a pattern level";
+}
+
+TEST_F(ChallengeRun, PauseStopsTheTimerAndContinueResumesIt) {
+    startLevel(1);
+    auto dumps = run("wait 2.5\npress btn_pause\nwait 0.2\ndump\nwait 5\ndump\n");
+    const std::string paused = levelTimer(dumps[0]);
+    EXPECT_NE(findNode(dumps[0]["scene"], "pauseLayer"), nullptr);
+    EXPECT_EQ(levelTimer(dumps[1]), paused) << "nothing counts while paused";
+
+    // The window covers the board and the pause button: taps reach neither.
+    const int score = dumps[1]["game"]["score"];
+    const Group g = groupsOf(dumps[1]["game"]).front();
+    auto d = run(tapOn(g) + "press btn_pause\nwait 1\ndump\n").back();
+    EXPECT_EQ(d["game"]["score"], score);
+    EXPECT_EQ(d["game"]["board"], dumps[1]["game"]["board"]);
+    int windows = 0;
+    for (const auto& c : (*findNode(d["scene"], "gamelayer"))["children"]) windows += c["name"] == "pauseLayer";
+    EXPECT_EQ(windows, 1);
+
+    dumps = run("press btn_continue\nwait 0.9\ndump\nwait 0.2\ndump\n");
+    EXPECT_EQ(findNode(dumps[0]["scene"], "pauseLayer"), nullptr);
+    EXPECT_EQ(levelTimer(dumps[0]), paused) << "the next tick is a second after continuing";
+    EXPECT_NE(levelTimer(dumps[1]), paused) << "and then it counts again";
+}
+
+TEST_F(ChallengeRun, TheLeaveButtonGoesBackToTheSelectWithoutSaving) {
+    auto s = fixture::playedStore();
+    s["high_score"] = 0;
+    startLevel(2, s);
+    run("wait 2.5\n");
+    auto played = playUntil([](const json& d) { return d["game"]["score"] > 0; }, 3);
+    const int score = played["game"]["score"];
+    ASSERT_GT(score, 0);
+    auto d = run("press btn_settings\nwait 0.2\ndump\n").back();
+    EXPECT_TRUE(d["game"].is_null());
+    EXPECT_NE(findNode(d["scene"], "headLayer"), nullptr);
+    EXPECT_NE(findNode(d["scene"], "btn_level1"), nullptr);
+    EXPECT_EQ(findTag(d["scene"], 300), nullptr) << "not the menu";
+    EXPECT_FALSE(d["store"].contains("score")) << "nothing saved";
+    EXPECT_EQ(d["store"][fixture::cellKey(1, 1)], 1000);
+    EXPECT_EQ(d["storeFlushed"]["high_score"], score);
+    EXPECT_EQ((*findTag(d["scene"], 418))["animation"]["0"], "fengkuang_ruchang");
+}
+
+}  // namespace
