@@ -197,13 +197,6 @@ TEST_F(GameSession, StartActsOnTouchDownEvenIfTheFingerLeavesBeforeLifting) {
     EXPECT_FALSE(d[0]["game"].is_null());
 }
 
-TEST_F(GameSession, ChallengeButtonDoesNothingYet) {
-    launch();
-    auto d = run("press btn_challenge\nwait 0.5\ndump\n").back();
-    EXPECT_NE(findTag(d["scene"], 300), nullptr);
-    EXPECT_TRUE(d["game"].is_null());
-}
-
 }  // namespace
 
 namespace {
