@@ -1,4 +1,6 @@
 """Builds the sprite-frame atlases, the picture files and every layout (.csb)."""
+import glob
+import json
 import os
 
 from PIL import Image
@@ -684,11 +686,60 @@ LAYOUTS = {
 def build(root):
     plist = make_pictures()
     write_atlas(plist, "Plist.plist", "Plist.png", 1024, root)
-    for old in ("gui/gui.plist", "gui/gui.png", "gui/gui2.plist", "gui/gui2.png", "gui/gui3.plist", "gui/gui3.png"):
-        if os.path.exists(os.path.join(root, old)):
-            os.remove(os.path.join(root, old))
-    ATL[1:] = write_atlas_pages(gui, "gui/gui", 2048, 2048, root)
+    # Atlas pages of an earlier build (their count may change).
+    for stem in ("gui", "menu", "play"):
+        for old in glob.glob(os.path.join(root, "gui", stem + "*.*")):
+            if old.endswith((".plist", ".png", ".mpix")):
+                os.remove(old)
     for name, img in files.items():
         save_png(img, os.path.join(root, name))
-    for name, fn in LAYOUTS.items():
-        write_json(os.path.join(root, name), fn())
+    docs = {name: fn() for name, fn in LAYOUTS.items()}
+    write_screen_atlases(docs, root)
+    for name, doc in docs.items():
+        write_json(os.path.join(root, name), doc)
+
+
+# Screens whose frames get atlases of their own, in this order, so that a
+# screen's first frame decodes only what it shows: the start menu, then the
+# play screen. Frames no listed screen uses go to the shared "gui/gui" pages.
+SCREEN_ATLASES = [
+    ("gui/menu", ["start.csb", "start_head.csb"]),
+    ("gui/play", ["game.csb", "rune.csb", "countdown.csb"]),
+]
+
+
+def frames_of(node):
+    """Every sprite-frame name a layout node tree refers to."""
+    out = set()
+    if isinstance(node, dict):
+        for k, v in node.items():
+            if k == "frame" and isinstance(v, str):
+                out.add(v)
+            else:
+                out |= frames_of(v)
+    elif isinstance(node, list):
+        for v in node:
+            out |= frames_of(v)
+    return out
+
+
+def write_screen_atlases(docs, root):
+    """Writes the gui atlases and points each layout at the ones its frames are in."""
+    placed = {}  # frame -> atlas
+    for base, screens in SCREEN_ATLASES:
+        wanted = sorted(f for n in screens for f in frames_of(docs[n]["root"]) if f in gui and f not in placed)
+        if wanted:
+            for atlas in write_atlas_pages({f: gui[f] for f in wanted}, base, 2048, 2048, root):
+                for f in json.load(open(os.path.join(root, atlas)))["frames"]:
+                    placed[f] = atlas
+    rest = {f: img for f, img in gui.items() if f not in placed}
+    for atlas in write_atlas_pages(rest, "gui/gui", 2048, 2048, root):
+        for f in json.load(open(os.path.join(root, atlas)))["frames"]:
+            placed[f] = atlas
+    order = [a for a in dict.fromkeys(placed.values())]
+    for doc in docs.values():
+        if doc["atlases"] is not ATL:
+            continue  # a layout that asked for no atlases
+        used = frames_of(doc["root"])
+        mine = {placed[f] for f in used if f in placed}
+        doc["atlases"] = [ATL[0]] + [a for a in order if a in mine]

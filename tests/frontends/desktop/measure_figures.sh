@@ -49,10 +49,22 @@ cpu_over_10s() {
 
 echo "== idle on the start menu (real time, vsync + own pacing)"
 cp "$work/store.json" "$work/s2.json"
-"$exe" --store "$work/s2.json" --quit-after 15 &
-pid=$!
-cpu_over_10s $pid
-wait $pid
+/usr/bin/time -v "$exe" --store "$work/s2.json" --quit-after 15 2>"$work/time-menu.txt" &
+tpid=$!
+sleep 0.5
+pid=$(pgrep -P $tpid)
+cpu_over_10s "$pid"
+wait $tpid || true
+grep -E "Maximum resident set size" "$work/time-menu.txt"
+
+echo "== headless driver: start to the menu, 2 s of virtual time"
+headless="$build/frontends/headless/morlo-headless"
+if [ -x "$headless" ]; then
+  cp "$work/store.json" "$work/s4.json"
+  echo "wait 2" > "$work/menu.txt"
+  /usr/bin/time -v "$headless" --store "$work/s4.json" "$work/menu.txt" 2>"$work/time-headless.txt" >/dev/null
+  grep -E "Maximum resident set size|Elapsed" "$work/time-headless.txt"
+fi
 
 echo "== playing: a new game and a tap every half second, real time"
 {
