@@ -11,6 +11,7 @@
 #include "engine/node.h"
 #include "gl_renderer.h"
 #include "platform/host_bridge.h"
+#include "silent_device.h"
 
 namespace android {
 
@@ -45,6 +46,7 @@ bool NativeGame::init(const GameConfig& config, std::string& error) {
     o.systemWallClock = true;
     o.analyticsKept = kAnalyticsKept;
     o.host = config.host;
+    o.audioDevice = [] { return std::make_unique<SilentDevice>(); };
     auto session = std::make_unique<driver::Session>(std::move(o));
     thread_ = std::this_thread::get_id();
     strayThreadReported_ = false;
