@@ -64,7 +64,9 @@ void Game::showNoMovesPrompt() {
     addChild(prompt, 4, 202);
     kit::onTouch(kit::find(prompt.get(), "btn_exitlevel"),
                  [this](eng::Node* s, eng::TouchPhase k) { exitend(s, k); });
-    // The prompt's item buttons stay unwired until items exist.
+    kit::onTouch(kit::find(prompt.get(), "Panel_1/btn_item_1"), [this](eng::Node* s, eng::TouchPhase k) { item_1(s, k); });
+    kit::onTouch(kit::find(prompt.get(), "Panel_1/btn_item_2"), [this](eng::Node* s, eng::TouchPhase k) { item_2(s, k); });
+    kit::onTouch(kit::find(prompt.get(), "Panel_1/btn_item_3"), [this](eng::Node* s, eng::TouchPhase k) { item_3(s, k); });
     kit::playTimeline(prompt.get(), "show");
     for (int i = 1; i <= 3; ++i) {
         const std::string n = std::to_string(i);

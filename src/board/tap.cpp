@@ -11,6 +11,7 @@
 #include "engine/random.h"
 #include "play/Game.h"
 #include "play/kit.h"
+#include "play/scoring.h"
 
 namespace act = eng::act;
 
@@ -42,6 +43,10 @@ void Game::onTouchEnded(const eng::Touch& touch) {
         }
     } else {
         group.append(t);
+    }
+    if (itemArmed) {
+        itemTap(t);
+        return;
     }
 
     const int colour = t->getNum();
@@ -81,6 +86,7 @@ void Game::clearGroup(int colour) {
     const int n = static_cast<int>(group.count());
     const int side = kit::effectRandom().intInRange(0, 1);
     std::array<int, board::kColumns> cleared{};  // per column: what a challenge refill puts back
+    const play::ScoreRules rules{challengeRun ? challengeLevel : 0, tripleScore};
     double last = 0;
     int k = 0;
     for (const auto& b : group) {
@@ -88,10 +94,15 @@ void Game::clearGroup(int colour) {
         ++cleared[std::clamp(board::colOfTag(b->tag()), 1, board::kColumns) - 1];
         const double delay = board::clearDelay(k, n);
         last = delay;
+        // Points a block will score when its dot flies; a save before then
+        // counts them (settledScore), so leaving mid-clear loses none.
+        const int owed = play::blockPoints(k, colour, rules);
+        unscoredPoints_ += owed;
         b->runAction(act::sequence({
             act::delay(delay),
             act::setOpacity(0),
-            act::callN([this, colour, k, n, side](eng::Node* node) {
+            act::callN([this, colour, k, n, side, owed](eng::Node* node) {
+                unscoredPoints_ -= owed;
                 addParticale(node->position(), colour, k, 0, n > 4);
                 addDot(node->position(), colour, n, k, side);
             }),

@@ -2,8 +2,10 @@
 // HUD's leave button, rebuilt by the continue button.
 #include "board/cells.h"
 #include "board/cube.h"
+#include "board/settle_rules.h"
 #include "engine/log.h"
 #include "engine/store.h"
+#include "items/item_rules.h"
 #include "persist/saved_cell.h"
 #include "persist/stored_keys.h"
 #include "play/Game.h"
@@ -43,20 +45,22 @@ int readInRange(const eng::KeyValueStore& s, const char* key, int def, int floor
 
 void Game::setSave(bool resumeSaved) { resume = resumeSaved; }
 
+int Game::settledScore() const { return items::addClamped(score, unscoredPoints_); }
+
 void Game::save() {
     eng::KeyValueStore& s = keys::store();
-    // The cells come from the blocks on the board at the cells they settle
-    // in. Looking children up by tag would also save the blocks of a group
-    // still fading out (already scored), so leaving in the middle of a clear
-    // would bring them back on continue.
+    // The level is saved as it will be once everything under way has
+    // settled: the blocks on the board at the cells they come to rest in
+    // (emptied columns closed) and the points of a clear whose blocks are
+    // still fading. Looking children up by tag would also save the blocks of
+    // a group still fading out, so leaving in the middle of a clear would
+    // bring them back on continue.
     std::optional<saved::Cell> cells[keys::kLastCell + 1];
-    for (const auto& b : board) {
-        const int c = b->getCol(), r = b->getRow();
-        if (c < 1 || c > board::kColumns || r < 1 || r > board::kRows) continue;
-        cells[board::tagOf(c, r) - 1000] = saved::Cell{b->getNum(), b->getRd()};
-    }
+    board::forEachSettledCell(board, [&](const cube& b, int c, int r) {
+        cells[board::tagOf(c, r) - 1000] = saved::Cell{b.getNum(), b.getRd()};
+    });
     for (int n = keys::kFirstCell; n <= keys::kLastCell; ++n) s.setInt(keys::cellKey(n), saved::encodeCell(cells[n]));
-    s.setInt(keys::kScore, score);
+    s.setInt(keys::kScore, settledScore());
     s.setInt(keys::kLevel, level);
     s.setInt(keys::kTarget, target);
     s.setInt(keys::kLastTarget, previousTarget);

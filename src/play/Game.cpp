@@ -56,7 +56,9 @@ bool Game::init() {
 
     kit::setText(hudNode("num_gold"), std::to_string(kit::readInt(keys::kGold, 0)));
     kit::onTouch(hudNode("btn_settings"), [this](eng::Node* s, eng::TouchPhase k) { settings(s, k); });
-    // The item buttons stay unwired until items exist.
+    kit::onTouch(hudNode("btn_item_1"), [this](eng::Node* s, eng::TouchPhase k) { item_1(s, k); });
+    kit::onTouch(hudNode("btn_item_2"), [this](eng::Node* s, eng::TouchPhase k) { item_2(s, k); });
+    kit::onTouch(hudNode("btn_item_3"), [this](eng::Node* s, eng::TouchPhase k) { item_3(s, k); });
 
     static constexpr const char* kIconLoops[] = {"xunhuan_chuizi", "xunhuan_shuazi", "xunhuan_lei"};
     static constexpr float kIconX[] = {1061, 1240, 1412};

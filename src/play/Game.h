@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "board/cells.h"
 #include "engine/geometry.h"
 #include "engine/input.h"
 #include "engine/node.h"
@@ -120,6 +121,33 @@ public:
     void exitBlack(eng::Node* sender, eng::TouchPhase kind);
     void exitBlackTribble(eng::Node* sender, eng::TouchPhase kind);
 
+    // --- items, revive and the card bonus (src/items/) ------------------------
+    // The item buttons of the HUD and of the no-moves prompt.
+    void item_1(eng::Node* sender, eng::TouchPhase kind);
+    void item_2(eng::Node* sender, eng::TouchPhase kind);
+    void item_3(eng::Node* sender, eng::TouchPhase kind);
+    // Arm an item: flag, highlight at `at`, dialog.
+    void activeItem1(eng::Vec2 at);
+    void activeItem2(eng::Vec2 at);
+    void activeItem3(eng::Vec2 at);
+    // The effects, on the target (the last block of the group list).
+    void useItem1(bool charged);
+    void useItem2(bool charged, int colour, int tag);
+    void useItem3(bool charged, int colour);
+    // A tap on block t while an item is armed.
+    void itemTap(cube* t);
+    // Cancels the armed item 1..3 as its dialog's back button does: no cost,
+    // highlight, brush preview and dialog gone.
+    void disarmItem(int item);
+    // The failure screen's revive button; in a challenge run it buys ten
+    // seconds on the same board (reviveChallenge).
+    void revive(eng::Node* sender, eng::TouchPhase kind);
+    void reviveChallenge();
+    // Opens the card bonus after a passed level.
+    void levelBonus();
+    // The score once every clear under way has scored all its blocks.
+    int settledScore() const;
+
     // --- save and resume (src/persist/) ---------------------------------------
     void setSave(bool resumeSaved);
     void save();
@@ -151,6 +179,16 @@ private:
     void restoreLitPatterns();
     void settleHintText();
     void showGoalColour();
+
+    // Items (src/items/).
+    void armItem(int item);
+    void pickForBrush(cube* t);
+    void payItem(int item);
+    // A challenge run's refill and goal test after an item has cleared blocks;
+    // `cleared` counts the blocks taken from each column 1..10.
+    void challengeAfterItem(const std::array<int, board::kColumns>& cleared);
+    // Points of clears under way that their blocks have not scored yet.
+    int unscoredPoints_ = 0;
 
     eng::RefPtr<eng::TouchListener> touch_;
     int hintDraw_ = 0;            // the hint bubble's draw 1..10

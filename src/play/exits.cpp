@@ -16,7 +16,7 @@ void Game::back(bool saveLevel) {
     // The layer goes away below while this call is still running on it.
     eng::RefPtr<Game> keep(this);
 
-    keys::raiseHighScore(kit::store(), score);
+    keys::raiseHighScore(kit::store(), settledScore());
     eng::Director::get().events().removeAllGameListeners();
 
     if (challengeRun) {

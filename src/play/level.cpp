@@ -213,9 +213,10 @@ void Game::success(bool showCardBonus) {
     level += 1;
     previousTarget = target;
     target = play::levelTarget(level);
-    // The card bonus is not built yet: every passed level goes straight on.
-    (void)showCardBonus;
-    addTarget(false);
+    if (showCardBonus)
+        runAction(act::sequence({act::delay(2.0), act::call([this] { levelBonus(); })}));
+    else
+        addTarget(false);
     kit::dropUnusedTextures();
 }
 
@@ -242,7 +243,7 @@ void Game::lose() {
 
     kit::playTimeline(screen.get(), "show");
     kit::onTouch(kit::find(screen.get(), "btn_exitgame"), [this](eng::Node* s, eng::TouchPhase k) { exitfail(s, k); });
-    // "btn_revive" stays unwired until the revive exists.
+    kit::onTouch(kit::find(screen.get(), "btn_revive"), [this](eng::Node* s, eng::TouchPhase k) { revive(s, k); });
     kit::playMusic("sound/lose.mp3", false);
 }
 

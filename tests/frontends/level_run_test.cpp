@@ -25,7 +25,10 @@ TEST_F(GameSession, ClearingTheLastPairPassesLevelOneIntoLevelTwo) {
     auto dumps = run("press btn_goon\n" + tapCell(1, 1) +
                      "wait 1\n"
                      "dump\n"
-                     "wait 12\n"
+                     "wait 5\n"
+                     "dump\n"
+                     "press btn_exit_levelBonus\n"
+                     "wait 1\n"
                      "dump\n");
     // The level-end panel pays 2000 for an empty board.
     const auto& ending = dumps[0];
@@ -34,14 +37,20 @@ TEST_F(GameSession, ClearingTheLastPairPassesLevelOneIntoLevelTwo) {
     EXPECT_EQ((*findNode(*panel, "num_bonus"))["text"], "2000");
     EXPECT_EQ((*findNode(*panel, "num_cube"))["text"], "0");
 
-    const auto& g = dumps[1]["game"];
+    // An empty board offers the card bonus; closing it without a pick
+    // starts level 2 and wins nothing.
+    EXPECT_NE(findNode(dumps[1]["scene"], "levelBonusLayer"), nullptr);
+    EXPECT_TRUE(dumps[1]["game"]["board"].empty());
+    const auto& g = dumps[2]["game"];
     ASSERT_FALSE(g.is_null());
+    EXPECT_EQ(findNode(dumps[2]["scene"], "levelBonusLayer"), nullptr);
+    EXPECT_EQ(dumps[2]["store"]["gold_num"], 10);
     EXPECT_EQ(g["level"], 2);
     EXPECT_EQ(g["target"], 2500);
     EXPECT_EQ(g["previousTarget"], 900);
     EXPECT_EQ(g["score"], 5 * 2 * 2 + 2000);
     EXPECT_EQ(g["board"].size(), 100u) << "level 2 deals a new board";
-    const auto& a = dumps[1]["analytics"];
+    const auto& a = dumps[2]["analytics"];
     auto finished = callsNamed(a, "finishLevel");
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0]["level"], "nor_1");

@@ -7,6 +7,7 @@
 #include "engine/label.h"
 #include "engine/scroll_view.h"
 #include "engine/skeleton_animation.h"
+#include "items/level_bonus.h"
 #include "platform/recording_analytics.h"
 #include "play/kit.h"
 
@@ -259,6 +260,15 @@ TEST_F(GameTest, DeadBoardWithTargetReachedPassesIntoLevelTwo) {
     EXPECT_EQ(g.level, 2);
     EXPECT_EQ(g.target, 2500);
     EXPECT_EQ(g.previousTarget, 900);
+    // One block left offers the card bonus two seconds after the pass;
+    // closing it starts level 2.
+    EXPECT_EQ(g.getChildByName("levelBonusLayer"), nullptr);
+    EXPECT_EQ(g.board.count(), 0u);
+    advance(2.0);
+    auto* bonus = g.getChildByName<levelBonus>("levelBonusLayer");
+    ASSERT_NE(bonus, nullptr);
+    bonus->exit_levelBonus(nullptr, eng::TouchPhase::Ended);
+    EXPECT_EQ(g.getChildByName("levelBonusLayer"), nullptr);
     EXPECT_FALSE(g.targetReached);
     EXPECT_TRUE(g.inputAllowed);
     ASSERT_EQ(g.board.count(), 100u);
@@ -266,9 +276,10 @@ TEST_F(GameTest, DeadBoardWithTargetReachedPassesIntoLevelTwo) {
     for (const auto& b : g.board) colours.insert(b->getNum());
     EXPECT_EQ(colours.size(), 5u) << "from level 2 on the board has five colours";
     analytics::setClient(nullptr);
-    ASSERT_EQ(calls.calls().size(), 2u);
+    ASSERT_EQ(calls.calls().size(), 3u);
     EXPECT_EQ(calls.calls()[0], (nlohmann::json{{"call", "finishLevel"}, {"level", "nor_1"}}));
-    EXPECT_EQ(calls.calls()[1], (nlohmann::json{{"call", "startLevel"}, {"level", "nor_2"}}));
+    EXPECT_EQ(calls.calls()[1], (nlohmann::json{{"call", "event"}, {"id", "levelBonus_show"}}));
+    EXPECT_EQ(calls.calls()[2], (nlohmann::json{{"call", "startLevel"}, {"level", "nor_2"}}));
     EXPECT_EQ(g.getChildByTag(204), nullptr);
 }
 
