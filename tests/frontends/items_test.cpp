@@ -120,6 +120,7 @@ TEST_F(GameSession, HammerUsesTheStockFirstAndTheCounterCountsStockUses) {
         quit();
         auto s = readStoreFile();
         s["gold_num"] = gold;
+        s["issave"] = true;  // continued once already; the saved level is still there
         writeStore(s);
         launch();
         auto d = run("press btn_goon\npress Panel_1/btn_item_1\n" + tapCell(7, 4) + "dump\n").back();
