@@ -213,7 +213,7 @@ void challenge::start_challenge(eng::Node*, eng::TouchPhase kind) {
 
     const int stored = kit::readInt(keys::kLives, 0);
     if (stored < 1) {
-        openShop(this, true);
+        openShop();
         return;
     }
 
@@ -253,15 +253,17 @@ void challenge::back(eng::Node*, eng::TouchPhase) {
 
 void challenge::addlife(eng::Node*, eng::TouchPhase kind) {
     if (kind != eng::TouchPhase::Ended) return;
-    openShop(start::getInstance(), false);
+    openShop();
 }
 
-void challenge::openShop(eng::Node* parent, bool onSelect) {
-    if (!parent) return;
+// On the root, centred on the screen however the map is scrolled, wherever it
+// is opened from: inside the scrolled map it would sit off centre.
+void challenge::openShop() {
+    start* root = start::getInstance();
+    if (!root) return;
     auto shop = shop_item::create();
     shop->setShopID(shop_item::kLivesOffer);
-    if (onSelect) shop->setPosition(0, kMapY);
-    parent->addChild(shop, 4);
+    root->addChild(shop, 4);
 }
 
 void challenge::updateLife(int n) {

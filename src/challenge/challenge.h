@@ -58,7 +58,7 @@ private:
     void levelButton(int n, eng::TouchPhase kind);
     void regenerateLives(eng::Node* head);
     void showLevels(eng::Node* map);
-    void openShop(eng::Node* parent, bool onSelect);
+    void openShop();
 
     int selected_ = 0;
 };

@@ -167,6 +167,16 @@ TEST_F(GameSession, WithNoLifeTheStartButtonOpensTheLifePurchaseInstead) {
     EXPECT_EQ((*findNode(*shop, "num_cost_gold"))["text"], "25");
     EXPECT_EQ((*findNode(*shop, "item"))["frame"], "UI/xin.png");
     EXPECT_EQ(d["store"]["life_now"], 0);
+
+    // The same dialog in the same place as from the head bar's add button.
+    run("wait 0.6\n");
+    const driver::Point fromStart = driver::worldCentre(driver::findShownByPath(session_->scene(), "shop_itemLayer/Panel_1"));
+    run("press btn_exitshop_item\nwait 0.2\npress btn_add\nwait 0.6\n");
+    const driver::Point fromAdd = driver::worldCentre(driver::findShownByPath(session_->scene(), "shop_itemLayer/Panel_1"));
+    EXPECT_FLOAT_EQ(fromStart.x, fromAdd.x);
+    EXPECT_FLOAT_EQ(fromStart.y, fromAdd.y);
+    d = run("press btn_level1\nwait 0.6\ndump\n").back();
+    EXPECT_EQ(findTag(d["scene"], 210), nullptr) << "the map under the dialog takes no touch";
 }
 
 // The purchase from the head bar's add button, with the lives timer running.
