@@ -58,7 +58,8 @@ def calls(dump, name):
     return [c for c in dump["analytics"] if c["call"] == name]
 
 
-def compile_java(work, source_dir, host_class, host_template):
+def compile_java(args, work, host_template):
+    source_dir, host_class = args.source, args.host_class
     src = os.path.join(work, "src")
     classes = os.path.join(work, "classes")
     os.makedirs(classes)
@@ -71,14 +72,14 @@ def compile_java(work, source_dir, host_class, host_template):
         with open(path, "w", encoding="utf-8") as f:
             f.write(host_template % {"package": package.replace("/", "."), "name": name, "channel": CHANNEL})
         files.append(path)
-    subprocess.run(["javac", "-encoding", "UTF-8", "-d", classes] + files, check=True)
+    subprocess.run([args.javac, "-encoding", "UTF-8", "-d", classes] + files, check=True)
     return classes
 
 
 def run(args, mode, host_template):
     work = tempfile.mkdtemp(prefix="morlo-jvm-%s-" % mode)
     try:
-        classes = compile_java(work, args.source, args.host_class, host_template)
+        classes = compile_java(args, work, host_template)
         store = os.path.join(work, "store.json")
         env = dict(os.environ)
         if args.preload:
@@ -87,7 +88,7 @@ def run(args, mode, host_template):
             env["LD_PRELOAD"] = args.preload
             env["ASAN_OPTIONS"] = "detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:abort_on_error=1"
         host = args.host_class.replace("/", ".") if host_template else "-"
-        r = subprocess.run(["java", "-Xcheck:jni", "-Djava.library.path=" + os.path.dirname(args.library),
+        r = subprocess.run([args.java, "-Xcheck:jni", "-Djava.library.path=" + os.path.dirname(args.library),
                             "-cp", classes, "org.morlo.test.JvmDriver", mode, args.assets, store, host],
                            capture_output=True, text=True, encoding="utf-8", errors="replace", env=env,
                            timeout=900)
@@ -123,7 +124,7 @@ def parse(stdout):
     return out
 
 
-def common_checks(mode, r, seen, store):
+def common_checks(args, mode, r, seen, store):
     check(r.returncode == 0, "%s: the JVM exited with %d" % (mode, r.returncode))
     check(seen["END"], "%s: the driver did not reach its end" % mode)
     # -Xcheck:jni reports every misuse (a pending exception, a leaked or
@@ -131,6 +132,7 @@ def common_checks(mode, r, seen, store):
     jni = [l for l in (r.stdout + r.stderr).splitlines()
            if re.search(r"WARNING|FATAL ERROR|Exception in thread|ERROR: AddressSanitizer|runtime error:", l)]
     check(not jni, "%s: JNI or sanitizer reports: %s" % (mode, jni[:5]))
+    check(args.analytics_key not in r.stdout + r.stderr, "%s: the analytics key shows in a dump or a log" % mode)
     check(seen["DUMP"].get("before-init", 1) is None, "%s: dump before init is not null" % mode)
     check(seen["INIT"].get("bad-assets") is False, "%s: init with a missing assets folder did not fail" % mode)
     bad_lines = [l for l in r.stderr.splitlines() if "init:" in l and "no-such-folder" in l]
@@ -164,11 +166,14 @@ def main():
     ap.add_argument("--assets", required=True)
     ap.add_argument("--host-class", required=True)
     ap.add_argument("--preload", default="")
+    ap.add_argument("--java", default="java")
+    ap.add_argument("--javac", default="javac")
+    ap.add_argument("--analytics-key", required=True)
     args = ap.parse_args()
 
     r, store = run(args, "full", FULL_HOST)
     seen = parse(r.stdout)
-    common_checks("full", r, seen, store)
+    common_checks(args, "full", r, seen, store)
     menu = seen["DUMP"].get("menu")
     if check(menu is not None, "full: no menu dump"):
         starts = calls(menu, "start")
@@ -185,7 +190,7 @@ def main():
 
     r, store = run(args, "bare", BARE_HOST)
     seen = parse(r.stdout)
-    common_checks("bare", r, seen, store)
+    common_checks(args, "bare", r, seen, store)
     h = seen["HOST"].get("after-soak", {})
     check(h.get("decoy") == 0, "bare: a method of another signature was called: %s" % h)
     check(h.get("rtn", 0) >= 2, "bare: rtnActivity was not asked: %s" % h)
@@ -195,7 +200,7 @@ def main():
 
     r, store = run(args, "bare", None)
     seen = parse(r.stdout)
-    common_checks("no host class", r, seen, store)
+    common_checks(args, "no host class", r, seen, store)
 
     for f in failures:
         print("FAIL: " + f)
