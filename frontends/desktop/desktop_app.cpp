@@ -151,11 +151,12 @@ bool DesktopRun::setUp() {
     // one is asked for, never into a record that grows with play.
     so.analyticsLog = o_.analyticsLog;
     so.analyticsKept = 0;
+    so.recordAudio = false;
     so.audioDevice = []() -> std::unique_ptr<eng::AudioDevice> {
         auto mixer = std::make_unique<MixerDevice>();
         if (mixer->open()) return mixer;
         say(mixer->lastError() + "; playing without sound");
-        return std::make_unique<eng::RecordingDevice>();
+        return std::make_unique<eng::SilentDevice>();
     };
     session_ = std::make_unique<driver::Session>(so);
     if (!session_->launch(error)) {
@@ -339,7 +340,7 @@ int runDesktop(const Options& options) {
         status = run.run();
     }
     // The sound device goes before SDL does.
-    eng::Audio::get().setDevice(std::make_unique<eng::RecordingDevice>());
+    eng::Audio::get().setDevice(std::make_unique<eng::SilentDevice>());
     SDL_Quit();
     return status;
 }

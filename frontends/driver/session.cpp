@@ -144,6 +144,7 @@ bool Session::launch(std::string& error) {
     analytics::setClient(analytics_.get());
     // Headless: a silent device; the front object records what would be heard.
     eng::Audio::get().reset();
+    eng::Audio::get().setRecording(options_.recordAudio);
     eng::Audio::get().setDevice(options_.audioDevice ? options_.audioDevice()
                                                      : std::make_unique<eng::RecordingDevice>());
 

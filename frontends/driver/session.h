@@ -48,6 +48,8 @@ struct Options {
     // The most analytics calls kept in memory for the dump, the latest ones;
     // a long-running host keeps few or none so that nothing grows with play.
     size_t analyticsKept = std::numeric_limits<size_t>::max();
+    // Whether the audio calls are kept for the dump; a long-running host keeps none.
+    bool recordAudio = true;
     // The host the game talks to; unset: a DesktopHost answering `channel`.
     std::function<std::unique_ptr<HostBridge>()> host;
     // The wall clock is the system's and frames do not move it (a host that

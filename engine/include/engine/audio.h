@@ -1,8 +1,9 @@
 #pragma once
 // The audio API the game calls (one background music track, fire-and-forget
-// effects, two volumes) and the device interface behind it. The front
-// object records every call the game makes, whatever device plays them, so
-// headless runs can dump and check what would have been heard.
+// effects, two volumes) and the device interface behind it. When asked to
+// (headless runs and tests), the front object records every call the game
+// makes, whatever device plays them, so a run can dump and check what would
+// have been heard; a game for players records nothing, so nothing grows.
 #include <map>
 #include <memory>
 #include <string>
@@ -63,7 +64,27 @@ public:
     virtual void setEffectsVolume(float volume) = 0;
 };
 
-// A silent device that records every call made to it.
+// A device that plays nothing and keeps nothing: where no sound can be heard.
+class SilentDevice : public AudioDevice {
+public:
+    bool open() override { return true; }
+    void close() override { musicPlaying_ = false; }
+    bool playMusic(const AudioClip&, bool) override { return musicPlaying_ = true; }
+    void stopMusic() override { musicPlaying_ = false; }
+    bool isMusicPlaying() const override { return musicPlaying_; }
+    void setMusicVolume(float) override {}
+    bool loadEffect(const AudioClip&) override { return true; }
+    void unloadEffect(const std::string&) override {}
+    bool playEffect(int, const AudioClip&, const EffectParams&) override { return true; }
+    void stopEffect(int) override {}
+    void stopAllEffects() override {}
+    void setEffectsVolume(float) override {}
+
+private:
+    bool musicPlaying_ = false;
+};
+
+// A silent device that records every call made to it (tests).
 class RecordingDevice : public AudioDevice {
 public:
     bool open() override;
@@ -128,7 +149,10 @@ public:
     float getEffectsVolume() const { return effectsVolume_; }
 
     // --- record ---------------------------------------------------------------
-    // Every call above, in order, with its arguments after clamping.
+    // Off by default; while on, every call above is kept, in order, with its
+    // arguments after clamping.
+    void setRecording(bool on) { recording_ = on; }
+    bool recording() const { return recording_; }
     const std::vector<AudioCall>& calls() const { return calls_; }
     nlohmann::json callsJson() const;
     void clearCalls() { calls_.clear(); }
@@ -149,6 +173,7 @@ private:
 
     std::unique_ptr<AudioDevice> device_;
     std::vector<AudioCall> calls_;
+    bool recording_ = false;
     std::map<std::string, AudioClip, std::less<>> effects_;
     std::string music_;
     bool musicLoop_ = false;

@@ -42,7 +42,9 @@ void Audio::setDevice(std::unique_ptr<AudioDevice> device) {
     musicStarted_ = false;
 }
 
-void Audio::record(std::string call, nlohmann::json args) { calls_.push_back({std::move(call), std::move(args)}); }
+void Audio::record(std::string call, nlohmann::json args) {
+    if (recording_) calls_.push_back({std::move(call), std::move(args)});
+}
 
 bool Audio::clipFor(std::string_view file, bool keep, AudioClip& out) {
     if (auto it = effects_.find(file); it != effects_.end()) {

@@ -1,5 +1,6 @@
 #include "engine/audio.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -21,10 +22,12 @@ protected:
         device = d.get();
         audio().setDevice(std::move(d));
         audio().reset();
+        audio().setRecording(true);
         device->clearCalls();
     }
     void TearDown() override {
         audio().reset();
+        audio().setRecording(false);
         FxTest::TearDown();
     }
     static Audio& audio() { return Audio::get(); }
@@ -58,6 +61,18 @@ TEST_F(AudioTest, RecordsEveryCallWithItsArguments) {
                                                            "setEffectsVolume", "stopMusic"}));
     EXPECT_EQ(device->calls()[1].args["id"], id);
     EXPECT_EQ(device->calls()[0].args["file"], "sound/music.mp3");
+}
+
+// A game for players runs for hours: with recording off nothing is kept,
+// and the sounds still reach the device.
+TEST_F(AudioTest, WithRecordingOffNothingIsKeptButEverythingPlays) {
+    audio().setRecording(false);
+    for (int i = 0; i < 100; ++i) audio().playEffect("sound/click.mp3");
+    audio().playBackgroundMusic("sound/music.mp3", true);
+    EXPECT_TRUE(audio().calls().empty());
+    EXPECT_TRUE(audio().isMusicPlaying());
+    const std::vector<std::string> names = deviceCallNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "playEffect"), 100);
 }
 
 TEST_F(AudioTest, MusicReplacesTheCurrentTrackAndReportsWhetherItPlays) {
