@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -69,6 +70,8 @@ private:
     void draw(bool takeShot);
     void waitWhileHidden();
     bool timeUp() const;
+    // Installs the sound device once its opening (off the start-up path) is done.
+    void takeAudioDevice();
 
     const Options& o_;
     const bool offline_;
@@ -84,6 +87,9 @@ private:
     EventRouter router_;
     FramePacer pacer_{1.0 / 60.0, kMaxCatchUp};
     std::unique_ptr<StatsOverlay> stats_;  // made once the assets are known (its font)
+    // Opening the sound device can take tens of milliseconds (a sound
+    // server): it runs beside the start-up, which plays into silence meanwhile.
+    std::future<std::unique_ptr<MixerDevice>> audioOpening_;
     eng::RenderList list_;
     int fbWidth_ = 0, fbHeight_ = 0;
     int winWidth_ = 0, winHeight_ = 0;
@@ -152,12 +158,13 @@ bool DesktopRun::setUp() {
     so.analyticsLog = o_.analyticsLog;
     so.analyticsKept = 0;
     so.recordAudio = false;
-    so.audioDevice = []() -> std::unique_ptr<eng::AudioDevice> {
+    // The window (SDL's video) is up, so no other SDL start-up runs beside this one.
+    audioOpening_ = std::async(std::launch::async, [] {
         auto mixer = std::make_unique<MixerDevice>();
-        if (mixer->open()) return mixer;
-        say(mixer->lastError() + "; playing without sound");
-        return std::make_unique<eng::SilentDevice>();
-    };
+        mixer->open();
+        return mixer;
+    });
+    so.audioDevice = [] { return std::make_unique<eng::SilentDevice>(); };
     session_ = std::make_unique<driver::Session>(so);
     if (!session_->launch(error)) {
         say(error);
@@ -213,6 +220,17 @@ void DesktopRun::handle(const SDL_Event& e) {
 
 bool DesktopRun::timeUp() const {
     return o_.quitAfter && (session_->wallClockMs() - startWallMs_) >= *o_.quitAfter * 1000.0 - 1e-6;
+}
+
+void DesktopRun::takeAudioDevice() {
+    if (!audioOpening_.valid() || audioOpening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    std::unique_ptr<MixerDevice> mixer = audioOpening_.get();
+    if (!mixer->isOpen()) {
+        say(mixer->lastError() + "; playing without sound");
+        return;
+    }
+    if (o_.verbose) say("sound device open");
+    eng::Audio::get().setDevice(std::move(mixer));
 }
 
 void DesktopRun::runFrame() {
@@ -279,6 +297,7 @@ int DesktopRun::run() {
     startReal_ = realSeconds();
     if (!setUp()) return 1;
     while (!quit_) {
+        takeAudioDevice();
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (gSignal) quit_ = true;

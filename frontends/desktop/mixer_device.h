@@ -35,6 +35,7 @@ public:
     void stopAllEffects() override;
     void setEffectsVolume(float volume) override;
 
+    bool isOpen() const { return open_; }
     // Why open() failed, for the one-line report.
     const std::string& lastError() const { return error_; }
 

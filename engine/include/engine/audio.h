@@ -118,8 +118,9 @@ public:
     static Audio& get();
 
     // Installs and opens a device (the old one is closed). A device that
-    // fails to open is reported and replaced by a RecordingDevice. Volumes
-    // and preloaded effects carry over; playing sounds do not.
+    // fails to open is reported and replaced by a SilentDevice. Volumes,
+    // preloaded effects and the music that plays (from its start) carry
+    // over; playing effects do not.
     void setDevice(std::unique_ptr<AudioDevice> device);
     AudioDevice& device() { return *device_; }
 

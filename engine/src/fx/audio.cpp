@@ -20,7 +20,7 @@ Audio& Audio::get() {
 }
 
 Audio::Audio() {
-    device_ = std::make_unique<RecordingDevice>();
+    device_ = std::make_unique<SilentDevice>();
     device_->open();
 }
 
@@ -29,10 +29,13 @@ Audio::~Audio() {
 }
 
 void Audio::setDevice(std::unique_ptr<AudioDevice> device) {
+    // A device that arrives late (opened off the start-up path) takes up
+    // the music the game is playing; effects in flight are short and go.
+    const bool musicOn = isMusicPlaying();
     if (device_) device_->close();
     if (!device || !device->open()) {
         log::error("audio device did not open; sound stays silent");
-        device = std::make_unique<RecordingDevice>();
+        device = std::make_unique<SilentDevice>();
         device->open();
     }
     device_ = std::move(device);
@@ -40,6 +43,8 @@ void Audio::setDevice(std::unique_ptr<AudioDevice> device) {
     device_->setEffectsVolume(effectsVolume_);
     for (const auto& [name, clip] : effects_) device_->loadEffect(clip);
     musicStarted_ = false;
+    AudioClip clip;
+    if (musicOn && clipFor(music_, false, clip)) musicStarted_ = device_->playMusic(clip, musicLoop_);
 }
 
 void Audio::record(std::string call, nlohmann::json args) {

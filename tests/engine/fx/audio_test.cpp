@@ -186,6 +186,24 @@ TEST_F(AudioTest, PreloadDecodesOnceAndANewDeviceGetsTheStateAgain) {
     EXPECT_EQ(second->calls().back(), (AudioCall{"unloadEffect", {{"file", "sound/click.mp3"}}}));
 }
 
+// The desktop opens its sound device while the menu already plays: the
+// music the game started is taken up by the device that arrives.
+TEST_F(AudioTest, ALateDeviceTakesUpThePlayingMusic) {
+    audio().playBackgroundMusic("sound/music.mp3", true);
+    auto late = std::make_unique<RecordingDevice>();
+    RecordingDevice* second = late.get();
+    audio().setDevice(std::move(late));
+    EXPECT_EQ(second->calls().back(), (AudioCall{"playMusic", {{"file", "sound/music.mp3"}, {"loop", true}}}));
+    EXPECT_TRUE(audio().isMusicPlaying());
+
+    audio().stopBackgroundMusic();
+    auto third = std::make_unique<RecordingDevice>();
+    RecordingDevice* t = third.get();
+    audio().setDevice(std::move(third));
+    for (const auto& c : t->calls()) EXPECT_NE(c.call, "playMusic");
+    device = t;
+}
+
 // A device that cannot open: the front falls back to silence instead of failing.
 class DeadDevice : public RecordingDevice {
 public:
