@@ -9,7 +9,7 @@ pkgs=(
   libsdl2-dev libsdl2-mixer-dev
   libgl-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fonts-wqy-microhei fonts-dejavu-core
-  python3-pil python3-numpy lame
+  python3-pil python3-numpy lame espeak-ng
   xvfb xauth
   clang libclang-rt-14-dev
   default-jdk

@@ -449,7 +449,7 @@ TEST_F(AssetsTest, SoundsAreMp3FilesOfFittingLength) {
         std::vector<std::string> names;
         double minS, maxS;
     };
-    std::vector<Kind> kinds = {{{}, 0.05, 3.0}, {{"sound/bg_main_music.mp3", "sound/bg_fight_music.mp3"}, 8, 20},
+    std::vector<Kind> kinds = {{{}, 0.05, 3.0}, {{"sound/bg_main_music.mp3", "sound/bg_fight_music.mp3"}, 60, 90},
                                {{"sound/win.mp3", "sound/lose.mp3"}, 1, 5}};
     for (const auto& s : manifest()["sounds"]["effects"]) kinds[0].names.push_back(s);
     std::set<std::string> music;

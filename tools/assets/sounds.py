@@ -11,7 +11,10 @@ import wave
 import numpy as np
 
 SR = 22050
-LAME = ["lame", "--quiet", "-m", "m", "--cbr", "-b", "56", "--noreplaygain", "-q", "2"]
+LAME = ["lame", "--quiet", "-m", "m", "--cbr", "--noreplaygain", "-q", "2"]
+EFFECT_KBPS = 56
+# the minute-long loops at a lower rate keep the sound folder small
+MUSIC_KBPS = 48
 
 
 def t_axis(dur):
@@ -58,6 +61,15 @@ def noise(n, seed):
     return np.random.default_rng(seed).uniform(-1, 1, n)
 
 
+def release(n, ms=30):
+    """1 until the last `ms`, then a raised-cosine fall to 0: a note cut to its length ends softly."""
+    r = min(n, int(SR * ms / 1000))
+    e = np.ones(n)
+    if r:
+        e[-r:] = 0.5 + 0.5 * np.cos(np.linspace(0, np.pi, r))
+    return e
+
+
 def marimba(freq, dur, vel=1.0):
     n = int(SR * dur)
     t = np.arange(n) / SR
@@ -65,7 +77,7 @@ def marimba(freq, dur, vel=1.0):
     x += 0.35 * np.sin(2 * np.pi * freq * 4 * t) * exp_decay(n, 0.06)
     x += 0.12 * np.sin(2 * np.pi * freq * 10 * t) * exp_decay(n, 0.015)
     attack = np.clip(t / 0.002, 0, 1)
-    return vel * x * attack
+    return vel * x * attack * release(n)
 
 
 def bell(freq, dur, vel=1.0):
@@ -74,7 +86,7 @@ def bell(freq, dur, vel=1.0):
     x = np.zeros(n)
     for ratio, amp, tau in ((1, 1, 0.8), (2.76, 0.4, 0.4), (5.4, 0.2, 0.2), (8.9, 0.1, 0.1)):
         x += amp * np.sin(2 * np.pi * freq * ratio * t) * exp_decay(n, tau)
-    return vel * x * np.clip(t / 0.003, 0, 1) * 0.6
+    return vel * x * np.clip(t / 0.003, 0, 1) * 0.6 * release(n)
 
 
 def square(freq, dur, duty=0.5, vel=1.0):
@@ -127,19 +139,6 @@ def voice(segments, pitch, dur, seed=0, breath=0.0, brightness=1.0):
         # a touch of air under the voice; the "h" itself is a separate burst before it
         out += breath * highpass(noise(n, seed), 1500) * 0.04
     return out
-
-
-def speak(parts, total, seed=0):
-    """parts: (start, dur, segments, pitch points relative to the part, breath)."""
-    buf = np.zeros(int(SR * total))
-    for i, (t0, d, segs, pitch, breath) in enumerate(parts):
-        v = voice(segs, pitch, d, seed + i, breath)
-        e = env_adsr(len(v), 0.02, 0.05, 0.85, min(0.12, d * 0.4))
-        if breath:
-            h = highpass(noise(int(SR * 0.06), seed + 50 + i), 2000) * np.linspace(0, 1, int(SR * 0.06)) * breath
-            mix_into(buf, h * 0.5, max(0, t0 - 0.05))
-        mix_into(buf, v * e, t0)
-    return buf
 
 
 # ---- effects ----------------------------------------------------------------
@@ -206,7 +205,8 @@ def fx_fireworks():
     n = int(SR * 0.5)
     whistle = np.sin(phase_of(np.linspace(900, 2600, n))) * np.linspace(0.1, 0.5, n)
     mix_into(buf, whistle, 0)
-    mix_into(buf, fx_boom()[:int(SR * 0.6)] * 0.7, 0.5)
+    burst = fx_boom()[:int(SR * 0.6)]
+    mix_into(buf, burst * release(len(burst), 120) * 0.7, 0.5)
     rng = np.random.default_rng(70)
     for _ in range(60):
         c = int(SR * 0.01)
@@ -269,39 +269,87 @@ def loop_track(bpm, bars, melody, bass, chords, seed, lead="marimba"):
     step = int(round(SR * beat * 0.75))
     for k in (1, 2, 3):
         echo += np.roll(lead_out, step * k) * (0.32 ** k)
-    return out + echo
+    return seam(out + echo)
+
+
+SEAM_MS = 30
+
+
+def seam(x):
+    """Both ends of a loop meet at silence with the same slope: an MP3 decoder puts its own
+    silence before the first frame, so a loop that began or ended loud would click there."""
+    n = int(SR * SEAM_MS / 1000)
+    x = x.copy()
+    ramp = 0.5 - 0.5 * np.cos(np.linspace(0, np.pi, n))
+    x[:n] *= ramp
+    x[-n:] *= ramp[::-1]
+    return x
+
+
+def phrase(rng, chord_tones, beats, step, low, high, rest_every=0):
+    """A melody over one bar's chord: chord tones on the strong steps, neighbours between."""
+    out, n, t = [], int(beats / step), 0.0
+    pool = sorted({m + 12 * k for m in chord_tones for k in (-1, 0, 1) if low <= m + 12 * k <= high})
+    cur = pool[len(pool) // 2]
+    for i in range(n):
+        if rest_every and i % rest_every == rest_every - 1:
+            continue
+        if i % 2 == 0:
+            cur = min(pool, key=lambda m: abs(m - cur) + (0 if m != cur else 3) + rng.uniform(0, 4))
+            out.append((t + i * step, cur, step))
+        else:
+            out.append((t + i * step, cur + int(rng.choice([-2, -1, 2, 0])), step))
+    return out
+
+
+def arrange(bars, seed, step, low, high, rest_every, bass_pattern, chord_hits):
+    """Bass, chords and a lead for a list of (root, chord notes, section letter) bars.
+
+    Each section letter gets its own melody, varied a little when it comes back, so
+    the minute-long loop has a shape (verse, chorus, bridge) instead of one phrase
+    repeating."""
+    melodies, bass, chords, melody = {}, [], [], []
+    rng = np.random.default_rng(seed)
+    for bar, (root, ch, sec) in enumerate(bars):
+        b0 = bar * 4
+        bass += [(b0 + at, root - 12 + off, d) for at, off, d in bass_pattern]
+        chords += [(b0 + at, ch, d) for at, d in chord_hits]
+        key = (sec, bar % 4)
+        if key not in melodies:
+            melodies[key] = phrase(rng, ch, 4, step, low, high, rest_every)
+        else:  # the return of a section: same shape, a note or two changed
+            melodies[key] = [(t, m + (int(rng.choice([0, 0, 0, 2, -1])) if i % 3 == 1 else 0), d)
+                             for i, (t, m, d) in enumerate(melodies[key])]
+        last_bar = bar == len(bars) - 1
+        for t, m, d in melodies[key]:
+            if last_bar and t >= 2:  # the loop breathes out before it starts again
+                continue
+            melody.append((b0 + t, m, d))
+        if last_bar:
+            melody.append((b0 + 2, ch[0] + 12, 2))
+    return melody, bass, chords
 
 
 def song_menu():
-    # C major, relaxed: I - vi - IV - V twice
-    prog = [(60, [64, 67, 72]), (57, [64, 69, 72]), (53, [65, 69, 72]), (55, [67, 71, 74])] * 2
-    bass, chords, melody = [], [], []
-    for bar, (root, ch) in enumerate(prog):
-        b0 = bar * 4
-        bass += [(b0, root - 12, 1.5), (b0 + 2, root - 12, 1), (b0 + 3, root - 5, 1)]
-        chords += [(b0 + 1, ch, 0.5), (b0 + 3, ch, 0.5)]
-    phrase = [76, 79, 81, 79, 76, 74, 72, 74, 76, 76, 74, 72, 69, 71, 72, 74,
-              72, 74, 76, 77, 79, 77, 76, 74, 72, 74, 76, 74, 72, 71, 72, 72]
-    for i, m in enumerate(phrase):
-        melody.append((i, m, 1))
-    return loop_track(120, 8, melody, bass, chords, 100)
+    # C major, relaxed, 120 bpm: 32 bars (64 s) in the shape A A B A C A B A
+    I, vi, IV, V, ii, iii = (60, [64, 67, 72]), (57, [64, 69, 72]), (53, [65, 69, 72]), (55, [67, 71, 74]), \
+        (50, [65, 69, 74]), (52, [64, 67, 71])
+    sections = {"A": [I, vi, IV, V], "B": [IV, V, iii, vi], "C": [ii, V, I, IV]}
+    bars = [(r, c, sec) for sec in "AABACABA" for r, c in sections[sec]]
+    melody, bass, chords = arrange(bars, 101, 1, 67, 88, 0, [(0, 0, 1.5), (2, 0, 1), (3, 7, 1)],
+                                   [(1, 0.5), (3, 0.5)])
+    return loop_track(120, len(bars), melody, bass, chords, 100)
 
 
 def song_play():
-    # brighter and quicker, with a square lead
-    prog = [(62, [65, 69, 74]), (60, [64, 67, 72]), (58, [62, 65, 70]), (60, [64, 67, 72])] * 2
-    bass, chords, melody = [], [], []
-    for bar, (root, ch) in enumerate(prog):
-        b0 = bar * 4
-        for k in range(4):
-            bass.append((b0 + k, root - 12 + (7 if k % 2 else 0), 0.9))
-        chords += [(b0 + 0.5, ch, 0.4), (b0 + 1.5, ch, 0.4), (b0 + 2.5, ch, 0.4), (b0 + 3.5, ch, 0.4)]
-    riff = [74, 77, 81, 77, 79, 76, 72, 76, 70, 74, 77, 74, 72, 76, 79, 84]
-    for i in range(64):
-        if i % 8 in (3, 7):
-            continue
-        melody.append((i * 0.5, riff[i % 16] + (0 if i < 32 else 2 if riff[i % 16] % 12 in (0, 5) else 0), 0.5))
-    return loop_track(140, 8, melody, bass, chords, 200, lead="square") * 0.9
+    # D minor-ish and quicker, 140 bpm with a square lead: 36 bars (about 62 s), A A B A C B A A B
+    i, VII, VI, v, III, iv = (62, [65, 69, 74]), (60, [64, 67, 72]), (58, [62, 65, 70]), (57, [64, 69, 72]), \
+        (53, [65, 69, 72]), (55, [67, 70, 74])
+    sections = {"A": [i, VII, VI, VII], "B": [VI, VII, v, i], "C": [iv, III, VI, v]}
+    bars = [(r, c, sec) for sec in "AABACBAAB" for r, c in sections[sec]]
+    melody, bass, chords = arrange(bars, 202, 0.5, 69, 88, 4, [(k, 7 if k % 2 else 0, 0.9) for k in range(4)],
+                                   [(0.5, 0.4), (1.5, 0.4), (2.5, 0.4), (3.5, 0.4)])
+    return loop_track(140, len(bars), melody, bass, chords, 200, lead="square") * 0.9
 
 
 def jingle(notes, dur, tempo=0.16, lead=marimba):
@@ -334,41 +382,77 @@ def song_lose():
 
 # ---- voices used by the game --------------------------------------------------
 
+# What the mascot says, in pinyin for the Mandarin voice: (file, pinyin, words, espeak pitch 0..99, speed wpm).
+# The commendations follow the praise words they go with (voice_commend_1 is "酷", 2 "超牛", 3 "碉堡了", 4 "赞").
+VOICE_LINES = [
+    ("voice_hi", "hai1", "嗨", 80, 150),
+    ("voice_hi2", "ni3 hao3", "你好", 85, 170),
+    ("voice_yo", "yo1", "哟", 85, 150),
+    ("voice_ho", "hao3", "好", 75, 150),
+    ("voice_challenge", "tiao3 zhan4", "挑战", 70, 170),
+    ("voice_commend_1", "ku4", "酷", 80, 150),
+    ("voice_commend_2", "chao1 niu2", "超牛", 85, 165),
+    ("voice_commend_3", "diao1 bao3 le5", "碉堡了", 85, 175),
+    ("voice_commend_4", "zan4", "赞", 80, 150),
+    ("voice_lose", "ai1 ya1", "哎呀", 55, 120),
+    ("voice_revive", "fu4 huo2 ba5", "复活吧", 75, 165),
+    ("voice_tribble", "san1 bei4", "三倍", 85, 160),
+    ("voice_item1", "chui2 zi5", "锤子", 80, 170),
+    ("voice_item2", "shua1 zi5", "刷子", 80, 170),
+    ("voice_item3", "zha4 dan4", "炸弹", 75, 170),
+    ("voice_win", "sheng4 li4", "胜利", 85, 150),
+]
+ESPEAK = ["espeak-ng", "-v", "cmn-latn-pinyin", "-a", "150", "-g", "2"]
+# Played back faster than spoken: a higher, quicker, childlike voice for the mascot.
+VOICE_SHIFT = 1.22
+
+
+def read_wav(path):
+    with wave.open(path, "rb") as w:
+        rate = w.getframerate()
+        x = np.frombuffer(w.readframes(w.getnframes()), "<i2").astype(float) / 32768
+    return x, rate
+
+
+def spoken(pinyin, pitch, speed):
+    """The words spoken by espeak-ng (deterministic), shifted up and trimmed to the voice."""
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, "v.wav")
+        subprocess.run(ESPEAK + ["-p", str(pitch), "-s", str(speed), "-w", wav, pinyin], check=True)
+        x, rate = read_wav(wav)
+    # resample to our rate and shift up in one step
+    n = int(len(x) * SR / rate / VOICE_SHIFT)
+    x = np.interp(np.arange(n) * rate * VOICE_SHIFT / SR, np.arange(len(x)), x)
+    # trim the silence espeak puts around the words, keep a breath of it
+    loud = np.nonzero(np.abs(x) > 0.02 * np.max(np.abs(x)))[0]
+    x = x[max(0, loud[0] - int(0.01 * SR)):loud[-1] + int(0.06 * SR)]
+    # a little brightness and body: a soft high shelf, and a short room echo
+    x = x + 0.25 * highpass(x, 2500)
+    room = np.zeros(len(x) + int(0.09 * SR))
+    room[:len(x)] += x
+    room[int(0.045 * SR):int(0.045 * SR) + len(x)] += 0.18 * x
+    room[int(0.09 * SR):] += 0.08 * x
+    return room
+
+
 def voices():
-    v = {}
-    v["voice_hi"] = speak([(0.05, 0.32, [(0, "a"), (0.32, "i")], [(0, 300), (0.32, 380)], 0.6)], 0.45, 1)
-    v["voice_hi2"] = speak([(0.05, 0.3, [(0, "a"), (0.3, "i")], [(0, 420), (0.3, 520)], 0.6)], 0.42, 2)
-    v["voice_yo"] = speak([(0.02, 0.34, [(0, "i"), (0.1, "o"), (0.34, "o")], [(0, 360), (0.34, 300)], 0)], 0.42, 3)
-    v["voice_ho"] = speak([(0.05, 0.36, [(0, "o"), (0.36, "u")], [(0, 320), (0.36, 240)], 0.7)], 0.48, 4)
-    v["voice_challenge"] = speak([(0.02, 0.18, [(0, "i"), (0.18, "a")], [(0, 330), (0.18, 380)], 0),
-                                  (0.26, 0.4, [(0, "a"), (0.4, "a")], [(0, 440), (0.2, 520), (0.4, 480)], 0.7)], 0.75, 5)
-    v["voice_commend_1"] = speak([(0.02, 0.45, [(0, "u"), (0.2, "a"), (0.45, "o")], [(0, 300), (0.2, 460), (0.45, 380)], 0)], 0.55, 6)
-    v["voice_commend_2"] = speak([(0.02, 0.2, [(0, "i"), (0.2, "e")], [(0, 380), (0.2, 420)], 0),
-                                  (0.26, 0.38, [(0, "a"), (0.38, "a")], [(0, 480), (0.38, 420)], 0)], 0.72, 7)
-    v["voice_commend_3"] = speak([(0.02, 0.22, [(0, "u"), (0.22, "u")], [(0, 300), (0.22, 340)], 0),
-                                  (0.27, 0.4, [(0, "a"), (0.4, "o")], [(0, 420), (0.4, 350)], 0.5)], 0.75, 8)
-    v["voice_commend_4"] = speak([(0.02, 0.5, [(0, "e"), (0.25, "a"), (0.5, "i")], [(0, 400), (0.25, 520), (0.5, 600)], 0)], 0.6, 9)
-    v["voice_lose"] = speak([(0.02, 0.3, [(0, "o"), (0.3, "o")], [(0, 300), (0.3, 260)], 0),
-                             (0.38, 0.5, [(0, "o"), (0.5, "u")], [(0, 260), (0.5, 180)], 0)], 0.95, 10)
-    v["voice_revive"] = speak([(0.02, 0.45, [(0, "e"), (0.2, "a"), (0.45, "i")], [(0, 300), (0.45, 480)], 0)], 0.55, 11)
-    v["voice_tribble"] = speak([(0.02 + i * 0.2, 0.17, [(0, "i"), (0.17, "e")], [(0, 360 + 60 * i), (0.17, 400 + 60 * i)], 0)
-                                for i in range(3)], 0.7, 12)
-    v["voice_item1"] = speak([(0.04, 0.22, [(0, "a"), (0.22, "u")], [(0, 340), (0.22, 300)], 0.8)], 0.32, 13)
-    v["voice_item2"] = speak([(0.02, 0.35, [(0, "i"), (0.35, "u")], [(0, 420), (0.35, 360)], 0.4)], 0.42, 14)
-    v["voice_item3"] = speak([(0.02, 0.2, [(0, "u"), (0.2, "a")], [(0, 260), (0.2, 320)], 0),
-                              (0.25, 0.3, [(0, "a"), (0.3, "a")], [(0, 420), (0.3, 380)], 0.6)], 0.62, 15)
-    v["voice_win"] = speak([(0.02, 0.6, [(0, "e"), (0.2, "a"), (0.6, "a")], [(0, 400), (0.25, 560), (0.6, 500)], 0.4)], 0.72, 16)
-    return v
+    return {name: spoken(pinyin, pitch, speed) for name, pinyin, _words, pitch, speed in VOICE_LINES}
 
 
-def normalise(x, peak=0.85, fade_ms=8, loop=False):
+def fade_edges(x, fade_in_ms=3, fade_out_ms=40):
+    """A short rise and a raised-cosine fade at the end, so no effect starts or stops with a click."""
+    x = np.asarray(x, float).copy()
+    i, o = int(SR * fade_in_ms / 1000), int(SR * fade_out_ms / 1000)
+    x[:i] *= np.linspace(0, 1, i)
+    x[-o:] *= 0.5 + 0.5 * np.cos(np.linspace(0, np.pi, o))
+    return x
+
+
+def normalise(x, peak=0.85, loop=False):
     x = np.asarray(x, float)
     m = np.max(np.abs(x)) or 1.0
     x = x / m * peak
-    if not loop:
-        f = int(SR * fade_ms / 1000)
-        x[-f:] *= np.linspace(1, 0, f)
-    return x
+    return x if loop else fade_edges(x)
 
 
 def write_wav(path, x):
@@ -380,12 +464,12 @@ def write_wav(path, x):
         w.writeframes(data)
 
 
-def encode(x, out_path):
+def encode(x, out_path, kbps=EFFECT_KBPS):
     os.makedirs(os.path.dirname(out_path), exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "in.wav")
         write_wav(wav, x)
-        subprocess.run(LAME + [wav, out_path], check=True)
+        subprocess.run(LAME + ["-b", str(kbps), wav, out_path], check=True)
 
 
 def build(root):
@@ -401,4 +485,5 @@ def build(root):
     # the square-wave lose tune is loud for its peak, so it gets a lower one
     peaks = {"lose": 0.4}
     for name, (x, loop) in music.items():
-        encode(normalise(x, peaks.get(name, 0.8), loop=loop), os.path.join(root, "sound", name + ".mp3"))
+        encode(normalise(x, peaks.get(name, 0.8), loop=loop), os.path.join(root, "sound", name + ".mp3"),
+               MUSIC_KBPS if loop else EFFECT_KBPS)
