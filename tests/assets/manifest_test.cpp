@@ -246,6 +246,23 @@ TEST_F(AssetsTest, PatternSlotsStayBetweenBoardAndHud) {
     }
 }
 
+// The game centres the hint bubble's layout on the screen; on phones from
+// 16:9 to 20:9 the bubble stays off the board's top rows and under the HUD.
+TEST_F(AssetsTest, HintBubbleStaysBetweenBoardAndHud) {
+    auto talk = eng::loadLayout("talk.csb");
+    auto hud = eng::loadLayout("game.csb");
+    ASSERT_TRUE(talk.ok() && hud.ok());
+    eng::Node* bubble = talk.value->getChildByName("bubble");
+    ASSERT_NE(bubble, nullptr);
+    const float boardTop = 1360;
+    for (float h : {2731.f, 3414.f}) {
+        const float y = (h - talk.value->contentSize().height) / 2;
+        const eng::Rect r = bubble->boundingBox();
+        EXPECT_GE(y + r.origin.y, boardTop) << "H " << h;
+        EXPECT_LE(y + r.origin.y + r.size.height, h - hud.value->contentSize().height) << "H " << h;
+    }
+}
+
 TEST_F(AssetsTest, AtlasFramesAndImageFilesLoad) {
     auto& cache = eng::SpriteFrameCache::get();
     cache.removeAll();
@@ -363,15 +380,45 @@ TEST_F(AssetsTest, TextWidgetsHoldTheirLongestText) {
         float lines = float(w->lines().size());
         return lines * font.value->metrics(w->fontSize()).lineHeight() <= w->boxSize().height;
     };
+    // Wrapped Chinese reads badly with one or two characters left alone on a
+    // line, or with a comma or closing mark starting one.
+    auto breaksWell = [](eng::TextWidget* w, const std::string& text) {
+        w->setText(text);
+        const auto lines = w->lines();
+        if (lines.size() < 2) return true;
+        for (const auto& l : lines) {
+            const auto cps = eng::decodeUtf8(l);
+            if (cps.size() <= 2) return false;
+            if (cps[0] == 0xFF0C || cps[0] == 0x3002 || cps[0] == 0xFF01 || cps[0] == 0xFF1F || cps[0] == 0x3001)
+                return false;
+        }
+        return true;
+    };
+    // The text box keeps a margin inside what frames it: the speech bubble
+    // beside it (whose picture has a rim of about 30 points) or its card.
+    auto padded = [](eng::TextWidget* w) {
+        constexpr float kMargin = 40, kBubbleRim = 30;
+        eng::Node* parent = w->parent();
+        float left = 0, right = parent->contentSize().width;
+        if (eng::Node* bubble = parent->getChildByName("bubble")) {
+            const eng::Rect r = bubble->boundingBox();
+            left = r.origin.x + kBubbleRim;
+            right = r.origin.x + r.size.width - kBubbleRim;
+        }
+        const eng::Rect box = w->boundingBox();
+        return box.origin.x >= left + kMargin && box.origin.x + box.size.width <= right - kMargin;
+    };
     for (const auto& u : uses) {
         auto loaded = eng::loadLayout(u.layout);
         ASSERT_TRUE(loaded.ok());
         auto* w = dynamic_cast<eng::TextWidget*>(resolve(loaded.value.get(), u.path));
         ASSERT_NE(w, nullptr) << u.layout << " " << u.path;
+        EXPECT_TRUE(padded(w)) << u.layout << ": text box runs to the edge of its frame";
         int checked = 0;
         for (const auto& t : manifest()["texts"]) {
             if (t["where"].get<std::string>().rfind(u.wherePrefix, 0) != 0) continue;
             EXPECT_TRUE(fits(w, t["text"])) << u.layout << ": " << t["text"];
+            EXPECT_TRUE(breaksWell(w, t["text"])) << u.layout << ": " << t["text"] << " breaks badly";
             ++checked;
         }
         EXPECT_GT(checked, 0) << "no manifest text for " << u.layout;

@@ -437,11 +437,18 @@ def rune():
     return layout([W, RUNE_H], kids)
 
 
+# The hint bubble's layout is as high as a full-screen one and centred like one, so
+# the bubble sits above the board (whose top row ends at 1360) and below the
+# pattern bar on every phone from 16:9 to 20:9, its tail up at the mascot.
+TALK_Y = 1610
+
+
 def talk():
-    kids = [sprite("bubble", "gui/bubble_talk.png", 768, 230),
-            textw("Text_1", "点击两个以上相连的同色方块即可消除", 768, 205, 1120, 230, 60, color=INK)]
+    kids = [sprite("bubble", "gui/bubble_talk.png", 768, TALK_Y),
+            textw("Text_1", "点击两个以上相连的同色方块即可消除", 768, TALK_Y - 25, BUBBLE_TEXT_W["talk"], 230, 60,
+                  color=INK)]
     tl = show([pop_track("bubble", 0, 1.0, 0.3), pop_track("Text_1", 0, 1.0, 0.3)], 0.3)
-    return layout([W, 460], kids, tl)
+    return layout([W, FULL_H], kids, tl)
 
 
 def levelend():
@@ -498,6 +505,11 @@ def pause():
     return layout([W, FULL_H], [p1])
 
 
+# Text boxes inside the speech bubbles: the bubble's width less its rim and a
+# margin of about 60 points on each side, so no line runs up to the edge.
+BUBBLE_TEXT_W = {"talk": 1060, "teach": 740, "guide": 740}
+
+
 def hint_hand(name, tip):
     # fingertip sits at (0.46, 0.97) of the picture
     return sprite(name, "gui/hand.png", tip[0], tip[1], anchor=[0.46, 0.96])
@@ -514,7 +526,7 @@ def loop_bob(path, y, dy=-36, dur=0.9):
 def teach():
     tip = (1061, FULL_H - 330)
     kids = [sprite("bubble", "gui/bubble_up.png", 700, FULL_H - 660),
-            textw("Text_1", "敲一下，碍眼的家伙会消失哦", 700, FULL_H - 685, 860, 200, 52, color=INK),
+            textw("Text_1", "敲一下，碍眼的家伙会消失哦", 700, FULL_H - 685, BUBBLE_TEXT_W["teach"], 200, 52, color=INK),
             hint_hand("teach_hand", tip)]
     return layout([W, FULL_H], kids, loop_bob("teach_hand", tip[1] - 0))
 
@@ -525,7 +537,7 @@ def guide(side):
     # the tail points back down at the lit point
     tail = "gui/bubble_down_right.png" if side == "left" else "gui/bubble_down_left.png"
     kids = [sprite("bubble", tail, bx, py + 260),
-            textw("Text_1", "消除8个方块以上可以点亮哦", bx, py + 285, 820, 160, 50, color=INK),
+            textw("Text_1", "消除8个方块以上可以点亮哦", bx, py + 285, BUBBLE_TEXT_W["guide"], 160, 50, color=INK),
             hint_hand("teach_hand", (px, py - 70))]
     tl = loop_bob("bubble", py + 260, 18, 1.2)
     tl["loop"]["tracks"] = tl["loop"]["tracks"][:1]

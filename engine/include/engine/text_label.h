@@ -3,7 +3,9 @@
 // size in points. Anchored at its centre. Without a box, the content size
 // follows the text (widest line by lines * line height). With a box width the
 // text wraps at that width (between words, and between any two CJK
-// characters); with a box height the lines are placed vertically in the box.
+// characters, never putting a comma or closing mark first on a line), with
+// the lines of a paragraph balanced so none is left nearly empty; with a box
+// height the lines are placed vertically in the box.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -17,6 +17,19 @@ bool isCjk(uint32_t c) {
 }
 bool isSpace(uint32_t c) { return c == ' ' || c == '\t'; }
 
+// Punctuation that may not begin a line (closing marks, commas, stops) and
+// that may not end one (opening marks): a break next to them moves over.
+bool noLineStart(uint32_t c) {
+    static constexpr uint32_t kMarks[] = {0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF01, 0xFF1F, 0xFF1A, 0xFF1B,
+                                          0xFF09, 0x300D, 0x300F, 0x3011, 0x201D, 0x2019, 0x2026, 0xFF5E,
+                                          ',', '.', '!', '?', ':', ';', ')'};
+    return std::find(std::begin(kMarks), std::end(kMarks), c) != std::end(kMarks);
+}
+bool noLineEnd(uint32_t c) {
+    static constexpr uint32_t kMarks[] = {0xFF08, 0x300C, 0x300E, 0x3010, 0x201C, 0x2018, '('};
+    return std::find(std::begin(kMarks), std::end(kMarks), c) != std::end(kMarks);
+}
+
 std::string encodeUtf8(const std::vector<uint32_t>& cps) {
     std::string s;
     for (uint32_t c : cps) {
@@ -115,7 +128,40 @@ void TextLabel::layout() {
         return w;
     };
 
-    // Paragraphs split on '\n', each wrapped greedily at the box width.
+    // Greedy wrapping of one paragraph at width maxW: between words, and
+    // between two CJK characters unless punctuation forbids it.
+    auto wrap = [&](const std::vector<uint32_t>& p, float maxW) {
+        std::vector<std::vector<uint32_t>> out;
+        size_t start = 0;
+        while (start < p.size()) {
+            float w = 0;
+            size_t i = start;
+            size_t lastBreak = 0;
+            for (; i < p.size(); ++i) {
+                float a = adv(i > start ? p[i - 1] : 0, p[i]);
+                bool breakHere = i > start && (isCjk(p[i]) || isSpace(p[i - 1]) || isCjk(p[i - 1])) &&
+                                 !noLineStart(p[i]) && !noLineEnd(p[i - 1]);
+                if (i > start && w + a > maxW && !isSpace(p[i])) {
+                    if (breakHere) lastBreak = i;
+                    break;
+                }
+                if (breakHere) lastBreak = i;
+                w += a;
+            }
+            size_t end = i >= p.size() ? p.size() : (lastBreak > start ? lastBreak : i);
+            std::vector<uint32_t> line(p.begin() + long(start), p.begin() + long(end));
+            while (!line.empty() && isSpace(line.back())) line.pop_back();
+            out.push_back(std::move(line));
+            start = end;
+            while (start < p.size() && isSpace(p[start])) ++start;
+        }
+        return out;
+    };
+
+    // Paragraphs split on '\n'. A paragraph that needs several lines is
+    // wrapped at the narrowest width that keeps that many lines, so the lines
+    // come out even instead of leaving a word or a character or two alone on
+    // the last one.
     std::vector<uint32_t> cps = decodeUtf8(text_);
     std::vector<std::vector<uint32_t>> paragraphs(1);
     for (uint32_t c : cps) {
@@ -128,28 +174,22 @@ void TextLabel::layout() {
             lines_.push_back(p);
             continue;
         }
-        size_t start = 0;
-        while (start < p.size()) {
-            float w = 0;
-            size_t i = start;
-            size_t lastBreak = 0;
-            for (; i < p.size(); ++i) {
-                float a = adv(i > start ? p[i - 1] : 0, p[i]);
-                bool breakHere = i > start && (isCjk(p[i]) || isSpace(p[i - 1]) || isCjk(p[i - 1]));
-                if (i > start && w + a > maxW && !isSpace(p[i])) {
-                    if (breakHere) lastBreak = i;
-                    break;
+        auto best = wrap(p, maxW);
+        const size_t count = best.size();
+        if (count > 1) {
+            float lo = 0, hi = maxW;
+            for (int step = 0; step < 24 && hi - lo > 0.5f; ++step) {
+                const float mid = (lo + hi) / 2;
+                auto tried = wrap(p, mid);
+                if (tried.size() <= count) {
+                    hi = mid;
+                    best = std::move(tried);
+                } else {
+                    lo = mid;
                 }
-                if (breakHere) lastBreak = i;
-                w += a;
             }
-            size_t end = i >= p.size() ? p.size() : (lastBreak > start ? lastBreak : i);
-            std::vector<uint32_t> line(p.begin() + long(start), p.begin() + long(end));
-            while (!line.empty() && isSpace(line.back())) line.pop_back();
-            lines_.push_back(std::move(line));
-            start = end;
-            while (start < p.size() && isSpace(p[start])) ++start;
         }
+        for (auto& l : best) lines_.push_back(std::move(l));
     }
 
     auto m = f.metrics(size);

@@ -93,6 +93,37 @@ TEST_F(TextLabelTest, WrapsAtTheBoxWidthBetweenWordsAndCjkCharacters) {
     EXPECT_EQ(l->contentSize(), Size(100, 300));
 }
 
+// Several lines come out even: the box's line count is kept, the width
+// narrowed, so no word or one or two characters are left alone at the end;
+// and a comma or closing mark never begins a line.
+TEST_F(TextLabelTest, WrappedLinesAreBalancedAndKeepPunctuationOffTheLineStart) {
+    auto l = TextLabel::create("", "default", 30);
+    const float cjk = TextLabel::create("中", "default", 30)->contentSize().width;
+    l->setText("one two three four five");
+    const float fiveWords = l->contentSize().width;
+    struct Case {
+        const char* text;
+        float boxWidth;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // greedy: 16 characters, then "空哟" alone
+        {"用炸弹放烟花没试过吧，可以闪耀星空哟", 16.5f * cjk, {"用炸弹放烟花没试过", "吧，可以闪耀星空哟"}},
+        // greedy: "one two three four five" / "six"
+        {"one two three four five six", fiveWords + 2, {"one two three", "four five six"}},
+        // the comma may not start the second line, so "五" goes down with it
+        {"一二三四五，六七八九", 5.5f * cjk, {"一二三四", "五，六七", "八九"}},
+        // one line stays one line, a short text is not spread out
+        {"达到五千分", 10 * cjk, {"达到五千分"}},
+    };
+    for (const auto& c : cases) {
+        l->setText(c.text);
+        l->setBoxSize({c.boxWidth, 0});
+        EXPECT_EQ(l->lines(), c.lines) << c.text;
+        EXPECT_EQ(l->contentSize().width, c.boxWidth) << "the box keeps its width";
+    }
+}
+
 TEST_F(TextLabelTest, AlignmentMovesTheInkInsideTheBox) {
     auto l = TextLabel::create("i", "default", 40);
     l->setBoxSize({200, 0});
