@@ -74,6 +74,8 @@ def tap_cell(col, row):
     return f"tap {int(1536 - 153.6 * col + 76.8)} {int(135 * row - 67.5) + 10}"
 
 
+# Play starts after the hint bubble of a new game screen has gone (it stays 4.5 s).
+SETTLE = "wait 5\n"
 BIG_PINK = ["." * 10] * 7 + ["ppp" + "." * 7, "pppp" + "." * 6, "pppp" + "." * 6]
 FOUR_PATTERNS = {"rune_0": 1, "rune_1": 1, "rune_2": 1, "rune_3": 1}
 WHITE_EIGHT = ["." * 10] * 8 + ["wwww" + "." * 6, "wwww" + "." * 6]
@@ -96,18 +98,18 @@ def scenarios():
         ("deal", "发牌 deal 0.4 s / 1.2 s / 3 s", None,
          "wait 1.5\npress btn_start\nwait 0.4\n{shot:deal_0.4}\nwait 0.8\n{shot:deal_1.2}\nwait 1.8\n{shot:deal_3}"),
         ("clear", "消除 11 blocks at 0.1 / 0.3 / 0.6 / 1.2 s", big,
-         "press btn_goon\nwait 1\n" + tap_cell(8, 1) + "\nwait 0.1\n{shot:clear_0.1}\nwait 0.2\n{shot:clear_0.3}"
+         "press btn_goon\n" + SETTLE + tap_cell(8, 1) + "\nwait 0.1\n{shot:clear_0.1}\nwait 0.2\n{shot:clear_0.3}"
          "\nwait 0.3\n{shot:clear_0.6}\nwait 0.6\n{shot:clear_1.2}"),
         ("triple", "三倍 triple-score period", triple,
-         "press btn_goon\nwait 1\n" + tap_cell(10, 1) + "\nwait 2.5\n{shot:triple_2.5}\nwait 2\n{shot:triple_4.5}"),
-        ("guide6", "图案提示 pattern guide", guide6, "press btn_goon\nwait 1\n" + tap_cell(10, 1) + "\nwait 1.5\n{shot:guide_patterns}"),
-        ("guide7", "三倍提示 triple guide", guide7, "press btn_goon\nwait 1\n" + tap_cell(10, 1) + "\nwait 2.5\n{shot:guide_triple}"),
-        ("hint", "道具提示 item hint", sparse, "press btn_goon\nwait 1\n" + tap_cell(10, 3) + "\nwait 2\n{shot:item_hint}"),
+         "press btn_goon\n" + SETTLE + tap_cell(10, 1) + "\nwait 2.5\n{shot:triple_2.5}\nwait 2\n{shot:triple_4.5}"),
+        ("guide6", "图案提示 pattern guide", guide6, "press btn_goon\n" + SETTLE + tap_cell(10, 1) + "\nwait 1.5\n{shot:guide_patterns}"),
+        ("guide7", "三倍提示 triple guide", guide7, "press btn_goon\n" + SETTLE + tap_cell(10, 1) + "\nwait 2.5\n{shot:guide_triple}"),
+        ("hint", "道具提示 item hint", sparse, "press btn_goon\n" + SETTLE + tap_cell(10, 3) + "\nwait 2\n{shot:item_hint}"),
         ("lose", "无路可走 prompt, 失败 failure", lose,
-         "press btn_goon\nwait 1\n" + tap_cell(1, 1) + "\nwait 3\n{shot:prompt}\npress btn_exitlevel\nwait 0.6\n"
+         "press btn_goon\n" + SETTLE + tap_cell(1, 1) + "\nwait 3\n{shot:prompt}\npress btn_exitlevel\nwait 0.6\n"
          "{shot:level_end_lost}\nwait 2.4\n{shot:failure}"),
         ("pass", "过关 pass 0.5 / 1.2 / 1.7 / 2.4 / 3.3 s, next level", win,
-         "press btn_goon\nwait 1\n" + tap_cell(1, 1) + "\nwait 0.5\n{shot:pass_0.5}\nwait 0.7\n{shot:pass_1.2}"
+         "press btn_goon\n" + SETTLE + tap_cell(1, 1) + "\nwait 0.5\n{shot:pass_0.5}\nwait 0.7\n{shot:pass_1.2}"
          "\nwait 0.5\n{shot:pass_1.7}\nwait 0.7\n{shot:pass_2.4}\nwait 0.9\n{shot:pass_3.3}\nwait 2\n{shot:next_level}"),
         ("leave", "离开 leave, continue live", played_store(issave=False),
          "wait 1\npress btn_start\nwait 3\npress Panel_1/btn_settings\nwait 1\n{shot:menu_after_leave}"),

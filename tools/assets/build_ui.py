@@ -219,7 +219,6 @@ def make_pictures():
         g(key + ".png", ui_art.ribbon(text, **kw))
     g("card_front.png", card_face())
     g("card_back.png", ui_art.card_back())
-    g("bonus_plate.png", scenes.plate(1200, 360, (60, 30, 120), 215, 80))
     g("item_plate.png", scenes.plate(1480, 440, (60, 30, 120), 200, 90))
     g("level_badge.png", level_badge())
     g("stars3.png", stars3())
@@ -231,6 +230,9 @@ def make_pictures():
     f("challenge_head.png", head_bar(300))
     for wh in ((1200, 1250), (1300, 1150), (1240, 1250), (1100, 800), (1200, 1300), (1200, 1150), (1200, 1000)):
         f(f"dialog_{wh[0]}x{wh[1]}.png", ui_art.panel(*wh))
+    # the level-end card: deep purple with a gold rim, so the white captions and numbers read
+    f(f"bonus_card_{BONUS_CARD[0]}x{BONUS_CARD[1]}.png",
+      ui_art.panel(*BONUS_CARD, r=60, top=(128, 74, 214), bottom=(74, 36, 150), rim=(255, 206, 100)))
     f("challenge_path.png", scenes.challenge_path(points=[(x / 2, (2160 - y) / 2) for x, y in LEVEL_POS], h=1080))
     return plist
 
@@ -469,12 +471,21 @@ def levelend():
     return layout([W, FULL_H], kids, dialog_show(["Panel_1"], ["btn_exitlevel"]))
 
 
+# The game places this layout at y = (H - its height) * 0.6 and later lifts it by 380.
+# A tall layout with the card near its foot keeps the card well below the point where
+# "过关!" shows (H - 2800) * 0.6 + 1709, even while it rises.
+BONUS_H = 1600
+BONUS_CARD = (1100, 420)
+
+
 def bonus():
-    kids = [sprite("plate", "gui/bonus_plate.png", 600, 180),
-            sprite("cap_left", "gui/cap_left.png", 330, 250), label("num_cube", "0", 820, 250, scale=0.9),
-            sprite("cap_bonus", "gui/cap_bonus.png", 330, 110), label("num_bonus", "0", 820, 110, scale=0.9)]
-    panel = node("panel", "Panel_1", 768, 210, w=1200, h=360, anchor=[0.5, 0.5], children=kids)
-    return layout([W, 420], [panel], show([pop_track("Panel_1", 0, 1.0, 0.3)], 0.3))
+    cw, ch = BONUS_CARD
+    kids = [sprite("title", "gui/title_bonus.png", cw / 2, ch - 20),
+            sprite("cap_left", "gui/cap_left.png", 330, 250), label("num_cube", "0", 790, 250, scale=0.9),
+            sprite("cap_bonus", "gui/cap_bonus.png", 330, 115), label("num_bonus", "0", 790, 115, scale=0.9)]
+    panel = node("panel", "Panel_1", 768, 300, w=cw, h=ch, anchor=[0.5, 0.5],
+                 image={"file": f"gui/bonus_card_{cw}x{ch}.png"}, children=kids)
+    return layout([W, BONUS_H], [panel], show([pop_track("Panel_1", 0, 1.0, 0.3)], 0.3))
 
 
 def gameend():

@@ -25,11 +25,19 @@ def shard_tex(size=40):
     return img.resize((size, size), Image.LANCZOS)
 
 
+def ember_tex(size=48):
+    """A round ember: a hot core in a soft halo (no points, so bursts read as light, not glyphs)."""
+    halo = sa.glow(size, (255, 255, 255), 150, 1.2)
+    core = sa.glow(size // 2, (255, 255, 255), 255, 2.2)
+    halo.alpha_composite(core, dest=(size // 4, size // 4))
+    return halo
+
+
 def build(root):
     save_png(star_tex(), os.path.join(root, "particle/star.png"))
     save_png(shard_tex(), os.path.join(root, "particle/shard.png"))
     save_png(sa.glow(64, (255, 255, 255), 255, 1.4), os.path.join(root, "particle/dot.png"))
-    save_png(sa.sparkle(64, (255, 255, 255)), os.path.join(root, "particle/spark.png"))
+    save_png(ember_tex(), os.path.join(root, "particle/ember.png"))
     for i, c in enumerate(COLOUR_ORDER):
         col = COLOURS[c]
         write_json(os.path.join(root, f"cube_{i + 1}.plist"), {
@@ -54,17 +62,20 @@ def build(root):
         "gravity": [0, -500], "positionVar": [20, 20],
         "startSize": [34, 64], "endSize": [6, 12], "spin": [-300, 300],
         "startColor": [170, 240, 255, 255], "endColor": [255, 120, 240, 0], "blend": "additive"})
+    # a firework: one shell of round embers at nearly one speed, so it opens as a wide
+    # ring, white-gold turning orange as it falls and fades
     write_json(os.path.join(root, "yanhua.plist"), {
-        "format": "morlo-particles 1", "texture": "particle/spark.png",
-        "maxParticles": 90, "rate": 900, "duration": 0.1,
-        "life": [0.9, 1.5], "speed": [380, 720], "angle": [0, 360],
-        "gravity": [0, -420], "positionVar": [6, 6],
-        "startSize": [40, 64], "endSize": [8, 14], "spin": [0, 0],
-        "startColor": [255, 226, 140, 255], "endColor": [255, 80, 160, 0], "blend": "additive"})
+        "format": "morlo-particles 1", "texture": "particle/ember.png",
+        "maxParticles": 130, "rate": 1300, "duration": 0.1,
+        "life": [1.0, 1.4], "speed": [560, 640], "angle": [0, 360],
+        "gravity": [0, -300], "positionVar": [4, 4],
+        "startSize": [22, 30], "endSize": [6, 10], "spin": [0, 0],
+        "startColor": [255, 214, 110, 230], "endColor": [255, 90, 70, 0], "blend": "additive"})
     write_json(os.path.join(root, "color_bar.plist"), {
         "format": "morlo-particles 1", "texture": "particle/dot.png",
-        "maxParticles": 120, "rate": 60, "duration": -1,
-        "life": [1.2, 2.0], "speed": [30, 90], "angle": [250, 290],
-        "gravity": [0, -40], "positionVar": [768, 8],
+        # emitted at the top edge, behind the HUD: they fall well below it to be seen
+        "maxParticles": 160, "rate": 60, "duration": -1,
+        "life": [1.8, 2.6], "speed": [220, 330], "angle": [255, 285],
+        "gravity": [0, -60], "positionVar": [768, 8],
         "startSize": [40, 70], "endSize": [10, 20], "spin": [0, 0],
         "startColor": [255, 210, 120, 230], "endColor": [190, 120, 255, 0], "blend": "additive"})

@@ -2,7 +2,7 @@
 
 from PIL import Image, ImageDraw, ImageFilter
 
-from art import SS, apply_mask, finish, radial, scaled, solid, star_pts, text_image, with_shadow
+from art import SS, apply_mask, finish, radial, scaled, solid, star_pts, text_image, vgradient, with_shadow
 
 MASCOT = {"body": (120, 216, 200), "light": (196, 248, 230), "dark": (44, 150, 140), "ink": (50, 40, 70)}
 
@@ -205,13 +205,67 @@ def item_icon(kind, size=130):
         bd.rounded_rectangle((S * 0.3, S * 0.04, S * 0.72, S * 0.36), S * 0.05, outline=ink, width=3 * SS)
         img.alpha_composite(b.rotate(30, resample=Image.BICUBIC, center=(S / 2, S / 2)))
     elif kind == "bomb":
-        d.ellipse((S * 0.12, S * 0.26, S * 0.84, S * 0.96), fill=(60, 50, 90, 255), outline=ink, width=3 * SS)
-        d.ellipse((S * 0.24, S * 0.38, S * 0.44, S * 0.54), fill=(150, 140, 190, 255))
-        d.rounded_rectangle((S * 0.52, S * 0.18, S * 0.7, S * 0.34), S * 0.03, fill=(170, 160, 200, 255), outline=ink, width=3 * SS)
-        d.line([(S * 0.62, S * 0.2), (S * 0.72, S * 0.08), (S * 0.84, S * 0.1)], fill=(200, 150, 90, 255), width=4 * SS)
+        # a red-orange candy bomb with a white rim: it has to read on the HUD's dark socket
+        body = (S * 0.12, S * 0.26, S * 0.84, S * 0.96)
+        d.ellipse((body[0] - 4 * SS, body[1] - 4 * SS, body[2] + 4 * SS, body[3] + 4 * SS), fill=(255, 250, 240, 255))
+        shade = radial(int(body[2] - body[0]), int(body[3] - body[1]), (255, 140, 90, 255), (200, 40, 50, 255),
+                       cx=0.38, cy=0.32)
+        m = Image.new("L", shade.size, 0)
+        ImageDraw.Draw(m).ellipse((0, 0, shade.width - 1, shade.height - 1), fill=255)
+        shade.putalpha(m)
+        img.alpha_composite(shade, dest=(int(body[0]), int(body[1])))
+        d.ellipse(body, outline=ink, width=3 * SS)
+        d.ellipse((S * 0.24, S * 0.36, S * 0.42, S * 0.5), fill=(255, 235, 220, 230))
+        d.rounded_rectangle((S * 0.52, S * 0.16, S * 0.72, S * 0.34), S * 0.03, fill=(255, 214, 90, 255), outline=ink, width=3 * SS)
+        d.line([(S * 0.62, S * 0.18), (S * 0.72, S * 0.06), (S * 0.86, S * 0.08)], fill=(255, 240, 200, 255), width=5 * SS)
     img = with_shadow(img, 3 * SS, (0, 5 * SS), 0.35)
     return finish(img, size, size)
 
 
 def fuse_spark(size=60):
     return sparkle(size, (255, 210, 80))
+
+
+def count_badge(w=88, h=58):
+    """The plate under an item count: a dark pill with a gold rim, like the no-moves prompt's."""
+    S = SS
+    img = Image.new("RGBA", (w * S, h * S), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle((0, 0, w * S - 1, h * S - 1), h * S // 2, fill=(255, 214, 110, 255))
+    d.rounded_rectangle((4 * S, 4 * S, w * S - 4 * S, h * S - 4 * S), (h - 8) * S // 2, fill=(80, 40, 150, 255))
+    return finish(img, w, h)
+
+
+def light_column(w=320, h=1000, colour=(255, 226, 140)):
+    """A soft column of light, brightest at its foot and thinning upwards (no hard disc)."""
+    import numpy as np
+    xs = np.linspace(-1, 1, w)[None, :]
+    ys = np.linspace(1, 0, h)[:, None]  # image row 0 is the top: 0 there, 1 at the foot
+    a = np.clip(1 - np.abs(xs) ** 2, 0, 1) ** 1.5 * (0.25 + 0.75 * ys ** 1.6) * 170
+    a *= np.clip((1 - ys) / 0.08, 0, 1) * 0.6 + 0.4  # the foot fades into the screen edge
+    arr = np.zeros((h, w, 4), np.uint8)
+    arr[..., 0], arr[..., 1], arr[..., 2] = colour
+    arr[..., 3] = np.clip(a, 0, 255).astype(np.uint8)
+    return Image.fromarray(arr, "RGBA")
+
+
+def band(w=1320, h=200, top=(160, 90, 230), bottom=(96, 44, 180), rim=(255, 214, 110)):
+    """The level banner's strip: an opaque purple band with a gold rim and a soft shadow."""
+    S = 2
+    img = Image.new("RGBA", (w * S, h * S), (0, 0, 0, 0))
+    pad = 14 * S
+    bw, bh = w * S - 2 * pad, h * S - 2 * pad
+    m = Image.new("L", (bw, bh), 0)
+    ImageDraw.Draw(m).rounded_rectangle((0, 0, bw - 1, bh - 1), bh // 2, fill=255)
+    img.alpha_composite(solid((bw, bh), rim, m), dest=(pad, pad))
+    iw, ih = bw - 12 * S, bh - 12 * S
+    face = vgradient(iw, ih, top, bottom)
+    fm = Image.new("L", (iw, ih), 0)
+    ImageDraw.Draw(fm).rounded_rectangle((0, 0, iw - 1, ih - 1), ih // 2, fill=255)
+    face.putalpha(fm)
+    img.alpha_composite(face, dest=(pad + 6 * S, pad + 6 * S))
+    gloss = Image.new("L", (iw, ih), 0)
+    ImageDraw.Draw(gloss).rounded_rectangle((ih // 3, 4 * S, iw - ih // 3, ih // 2), ih // 4, fill=60)
+    img.alpha_composite(solid((iw, ih), (255, 255, 255), gloss), dest=(pad + 6 * S, pad + 6 * S))
+    img = with_shadow(img, 6 * S, (0, 8 * S), 0.4)
+    return img.resize((w, h), Image.LANCZOS)

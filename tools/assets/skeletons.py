@@ -120,7 +120,8 @@ def boom():
     s.region("sparkle", sa.sparkle(64))
 
     s.bone("fx")
-    s.bone("word")
+    # the praise word floats above the burst's centre, clear of its light and shards
+    s.bone("word", "root", 0, 250)
     s.slot("rays", "fx", {"rays": ("rays", 0, 0)}, None, blend="additive")
     s.slot("flash", "fx", {"flash": ("flash", 0, 0)}, None, blend="additive")
     s.slot("ring", "fx", {"ring": ("ring", 0, 0)}, None, blend="additive")
@@ -141,8 +142,8 @@ def boom():
         s.anim(f"guang_baoza_{suf}", d,
                bones={"fx": {"scale": sc((0, 0.2), (0.18, 1.6), (d, 2.3), ease="out"),
                              "rotate": rot((0, 0), (d, 40))}},
-               slots={"flash": {"attachment": [K(0, name="flash"), K(d, name=None)],
-                                "color": fade([(0, 255), (0.15, 255), (d, 0)], tint)},
+               slots={"flash": {"attachment": [K(0, name="flash"), K(d * 0.6, name=None)],
+                                "color": fade([(0, 170), (0.1, 150), (d * 0.6, 0)], tint)},
                       "ring": {"attachment": [K(0, name="ring"), K(d, name=None)],
                                "color": fade([(0, 230), (d * 0.8, 0)], (255, 255, 255))},
                       "rays": {"attachment": [K(0, name="rays"), K(d, name=None)],
@@ -162,8 +163,8 @@ def boom():
             slots[f"shard{i}"] = {"attachment": [K(0, name=f"{c}_{i % 3}"), K(d, name=None)],
                                   "color": fade([(0, 255), (d * 0.6, 255), (d, 0)])}
         bones["fx"] = {"scale": sc((0, 0.3), (0.2, 1.0), ease="out")}
-        slots["flash"] = {"attachment": [K(0, name="flash"), K(0.35, name=None)],
-                          "color": fade([(0, 200), (0.35, 0)], TINT[c][:3])}
+        slots["flash"] = {"attachment": [K(0, name="flash"), K(0.3, name=None)],
+                          "color": fade([(0, 120), (0.3, 0)], TINT[c][:3])}
         s.anim(f"fangkuai_baoza_{suf}", d, bones=bones, slots=slots)
     for k in words:
         d = 1.4
@@ -209,24 +210,27 @@ def frog():
 def item():
     s = Skel()
     for k in ("hammer", "brush", "bomb"):
-        s.region(k, sa.item_icon(k, 112))
+        s.region(k, sa.item_icon(k, 104))
+    s.region("badge", sa.count_badge(88, 58))
     s.region("spark", sa.fuse_spark(60))
     s.region("glow", sa.glow(160, (255, 240, 190), 170))
-    # the icon sits above the bone so the stock number drawn below stays readable
-    s.bone("icon", "root", 0, 34)
+    # the icon sits above the bone; the game draws the stock count at (+10, -15), on
+    # the badge, which is drawn after the icon so the count never sits on a handle
+    s.bone("icon", "root", 0, 46)
     s.bone("spark", "icon", 30, 46)
     s.slot("glow", "root", {"glow": ("glow", 0, 34)}, "glow", blend="additive", color=[255, 255, 255, 0])
     s.slot("icon", "icon", {k: (k, 0, 0) for k in ("hammer", "brush", "bomb")})
     s.slot("spark", "spark", {"spark": ("spark", 0, 0)}, None, blend="additive")
+    s.slot("badge", "root", {"badge": ("badge", 10, -15)}, None)
     hidden_until_played(s, {"icon"})
     s.anim("xunhuan_chuizi", 1.6,
            bones={"icon": {"rotate": rot((0, 0), (0.5, 0), (0.7, 24), (0.85, -10), (1.0, 0), (1.6, 0), ease="inout")}},
-           slots={"icon": {"attachment": [K(0, name="hammer")]},
+           slots={"icon": {"attachment": [K(0, name="hammer")]}, "badge": {"attachment": [K(0, name="badge")]},
                   "glow": {"color": fade([(0, 0), (0.8, 120), (1.6, 0)], (255, 240, 190))}})
     s.anim("xunhuan_shuazi", 1.6,
            bones={"icon": {"rotate": rot((0, 0), (0.4, -12), (0.8, 10), (1.2, -6), (1.6, 0), ease="inout"),
                            "translate": tr((0, 0, 0), (0.4, -8, 0), (0.8, 8, 0), (1.6, 0, 0), ease="inout")}},
-           slots={"icon": {"attachment": [K(0, name="brush")]},
+           slots={"icon": {"attachment": [K(0, name="brush")]}, "badge": {"attachment": [K(0, name="badge")]},
                   "glow": {"color": fade([(0, 0), (0.8, 120), (1.6, 0)], (255, 230, 255))}})
     s.anim("xunhuan_lei", 1.2,
            bones={"icon": {"scale": sc((0, 1.0), (0.3, (1.08, 0.94)), (0.6, 1.0), (0.9, (0.96, 1.05)), (1.2, 1.0),
@@ -234,7 +238,7 @@ def item():
                   "spark": {"scale": sc((0, 0.7), (0.15, 1.2), (0.3, 0.8), (0.45, 1.3), (0.6, 0.7), (0.9, 1.2),
                                         (1.2, 0.7)),
                             "rotate": rot((0, 0), (1.2, 180))}},
-           slots={"icon": {"attachment": [K(0, name="bomb")]}, "spark": {"attachment": [K(0, name="spark")]},
+           slots={"icon": {"attachment": [K(0, name="bomb")]}, "badge": {"attachment": [K(0, name="badge")]}, "spark": {"attachment": [K(0, name="spark")]},
                   "glow": {"color": fade([(0, 0), (0.6, 110), (1.2, 0)], (255, 200, 150))}})
     return s
 
@@ -283,8 +287,7 @@ def text():
     s = Skel()
     s.region("beam", sa.beam(260, 700, (255, 250, 210)))
     import scenes
-    band = scenes.plate(1300, 190, (120, 50, 170), 215, 95)
-    s.region("band", band)
+    s.region("band", sa.band(1320, 200))
     s.region("band_glow", sa.glow(300, (255, 220, 255), 200, 1.2))
     s.region("shibai", sa.word("失败", 250, (220, 226, 240), (130, 140, 170), (50, 50, 80)))
     s.region("shengli", sa.word("胜利", 250, (255, 250, 170), (255, 150, 30), (170, 60, 20)))
@@ -293,11 +296,20 @@ def text():
     s.region("flash", sa.glow(300, (255, 240, 200)))
     s.region("ring", sa.ring(300, (255, 220, 150)))
     s.region("sparkle", sa.sparkle(90))
+    s.region("column", sa.light_column(320, 1000))
+    s.region("mote", sa.glow(60, (255, 236, 170), 230, 1.3))
     s.bone("fx")
     s.bone("word")
+    s.bone("col")
     for i in range(5):
         s.bone(f"sp{i}", "fx")
+    for i in range(6):
+        s.bone(f"up{i}", "root")
     s.slot("rays", "fx", {"rays": ("rays", 0, 0), "grey": ("grey_glow", 0, 0)}, None, blend="additive")
+    # the column's foot is at the screen's bottom edge when the light is placed 340 up
+    s.slot("column", "col", {"column": ("column", 0, 160)}, None, blend="additive")
+    for i in range(6):
+        s.slot(f"up{i}", f"up{i}", {"mote": ("mote", 0, 0)}, None, blend="additive")
     s.slot("beam", "fx", {"beam": ("beam", 0, 350, 260, 700)}, None, blend="additive")
     s.slot("band_glow", "fx", {"glow": ("band_glow", 0, 0, 1500, 320)}, None, blend="additive")
     s.slot("band", "fx", {"band": ("band", 0, 0)}, None)
@@ -310,7 +322,7 @@ def text():
     s.anim("mubiao", 2.0,
            bones={"fx": {"scale": sc((0, (0.6, 0.1)), (0.35, (1.0, 2.6)), (1.6, (1.2, 2.6)), (2.0, (0.4, 2.6)), ease="out")}},
            slots={"beam": {"attachment": [K(0, name="beam"), K(2.0, name=None)],
-                           "color": fade([(0, 0), (0.3, 230), (1.5, 180), (2.0, 0)])}})
+                           "color": fade([(0, 0), (0.3, 120), (1.2, 70), (2.0, 0)], (255, 214, 230))}})
     # mubiaotiao: the strip behind the level banner text
     s.anim("mubiaotiao", 2.0,
            bones={"fx": {"scale": sc((0, (0.05, 1.0)), (0.25, (1.05, 1.0)), (0.35, (1.0, 1.0)), (1.7, (1.0, 1.0)),
@@ -319,19 +331,20 @@ def text():
                            "color": fade([(0, 255), (1.7, 255), (2.0, 0)])},
                   "band_glow": {"attachment": [K(0, name="glow"), K(2.0, name=None)],
                                 "color": fade([(0, 0), (0.3, 200), (1.7, 120), (2.0, 0)], (255, 210, 255))}})
-    # jiesuan: a golden burst where the level-end bonus appears
+    # jiesuan: a column of golden light rising from the bottom edge into the level-end
+    # panel as it lifts, with motes drifting up it; soft throughout, no flash
     sp_b, sp_s = {}, {}
-    import math
-    for i in range(5):
-        a = 2 * math.pi * i / 5 + 0.4
-        sp_b[f"sp{i}"] = {"translate": tr((0, 0, 0), (0.8, math.cos(a) * 260, math.sin(a) * 200), ease="out"),
-                          "scale": sc((0, 0.3), (0.3, 1.3), (1.4, 0.2))}
-        sp_s[f"sp{i}"] = {"attachment": [K(0, name="sparkle"), K(1.4, name=None)]}
-    sp_b["fx"] = {"scale": sc((0, 0.3), (0.3, 1.5), (1.6, 2.0), ease="out")}
-    sp_s["flash"] = {"attachment": [K(0, name="flash"), K(1.6, name=None)],
-                     "color": fade([(0, 255), (1.6, 0)], (255, 230, 160))}
-    sp_s["ring"] = {"attachment": [K(0, name="ring"), K(1.0, name=None)], "color": fade([(0, 255), (1.0, 0)])}
-    s.anim("jiesuan", 1.6, bones=sp_b, slots=sp_s)
+    d = 1.6
+    sp_b["col"] = {"scale": sc((0, (0.2, 0.6)), (0.25, (1.0, 1.0)), (1.1, (0.9, 1.0)), (d, (0.3, 1.0)), ease="out")}
+    sp_s["column"] = {"attachment": [K(0, name="column"), K(d, name=None)],
+                      "color": fade([(0, 0), (0.2, 220), (1.0, 170), (d, 0)], (255, 226, 150))}
+    for i in range(6):
+        x = (-110, 70, -40, 120, -90, 30)[i]
+        t0 = 0.08 * i
+        sp_b[f"up{i}"] = {"translate": tr((0, x, -300), (t0, x, -300), (t0 + 1.0, x * 0.5, 640), ease="out"),
+                          "scale": sc((0, 0), (t0, 0.4), (t0 + 0.3, 1.1), (t0 + 1.0, 0.3))}
+        sp_s[f"up{i}"] = {"attachment": [K(0, name="mote"), K(min(d, t0 + 1.0), name=None)]}
+    s.anim("jiesuan", d, bones=sp_b, slots=sp_s)
     s.anim("shibai", 2.0,
            bones={"word": {"translate": tr((0, 0, 0), (1.0, 0, -20), (2.0, 0, 0), ease="inout"),
                            "rotate": rot((0, -3), (1.0, 3), (2.0, -3), ease="inout")},
@@ -374,9 +387,13 @@ def pass_():
     pos = [(-300, 90), (300, 110), (-220, -100), (260, -90)]
     for name, tint in (("guoguan", (255, 230, 150)), ("shuaidaile", (190, 225, 255))):
         d = 2.0
+        # both words come at the same point and often at the same moment (a pass with
+        # few blocks left praises too): "过关!" sits just below it, the praise under that
+        dy = -80 if name == "guoguan" else -300
         bones = {"word": {"scale": sc((0, 0.1), (0.2, 1.3), (0.34, 0.9), (0.46, 1.0), (1.6, 1.0), (d, 1.2)),
-                          "rotate": rot((0, -10), (0.2, 4), (0.34, 0))},
-                 "fx": {"rotate": rot((0, 0), (d, 50)), "scale": sc((0, 0.2), (0.4, 1.4), (d, 1.6), ease="out")}}
+                          "rotate": rot((0, -10), (0.2, 4), (0.34, 0)), "translate": tr((0, 0, dy))},
+                 "fx": {"rotate": rot((0, 0), (d, 50)), "scale": sc((0, 0.2), (0.4, 1.4), (d, 1.6), ease="out"),
+                        "translate": tr((0, 0, dy))}}
         slots = {"word": {"attachment": [K(0, name=name), K(d, name=None)],
                           "color": fade([(0, 255), (1.6, 255), (d, 0)])},
                  "rays": {"attachment": [K(0, name="rays"), K(d, name=None)],
@@ -410,26 +427,45 @@ def bonus():
     s = Skel()
     s.region("rays", sa.rays(512, (255, 230, 140), 16, 150))
     s.region("glow", sa.glow(400, (255, 220, 120), 200, 1.3))
+    s.region("triple", sa.word("3倍积分!", 150, (255, 250, 190), (255, 120, 60), (150, 30, 90)))
+    s.region("triple_glow", sa.glow(300, (255, 190, 120), 190, 1.2))
     s.bone("fx")
     s.bone("spin", "fx")
+    # the announcement sits over the period's countdown, which the game puts at the
+    # light's position - (300, 670); the countdown's face is 250 right of that
+    s.bone("word", "root", -50, -520)
     s.slot("glow", "fx", {"glow": ("glow", 0, 0, 1600, 1600)}, None, blend="additive")
     s.slot("rays", "spin", {"rays": ("rays", 0, 0, 1700, 1700)}, None, blend="additive")
+    s.slot("triple_glow", "word", {"glow": ("triple_glow", 0, 0, 620, 260)}, None, blend="additive")
+    s.slot("triple", "word", {"triple": ("triple", 0, 0)}, None)
     col = (255, 230, 150)
     s.anim("quanpin_ruchang", 0.6,
            bones={"fx": {"scale": sc((0, 0.2), (0.45, 1.1), (0.6, 1.0), ease="out")},
-                  "spin": {"rotate": rot((0, 0), (0.6, -20))}},
+                  "spin": {"rotate": rot((0, 0), (0.6, -20))},
+                  "word": {"scale": sc((0, 0.1), (0.3, 1.25), (0.45, 0.92), (0.6, 1.0)),
+                           "rotate": rot((0, -12), (0.3, 5), (0.6, 0))}},
            slots={"rays": {"attachment": [K(0, name="rays")], "color": fade([(0, 0), (0.6, 230)], col)},
-                  "glow": {"attachment": [K(0, name="glow")], "color": fade([(0, 0), (0.6, 200)], col)}})
+                  "glow": {"attachment": [K(0, name="glow")], "color": fade([(0, 0), (0.6, 200)], col)},
+                  "triple": {"attachment": [K(0, name="triple")]},
+                  "triple_glow": {"attachment": [K(0, name="glow")], "color": fade([(0, 0), (0.4, 200), (0.6, 150)])}})
     s.anim("quanpin_xunhuan", 3.0,
            bones={"spin": {"rotate": rot((0, -20), (3.0, -80))},
-                  "fx": {"scale": sc((0, 1.0), (1.5, 1.06), (3.0, 1.0), ease="inout")}},
+                  "fx": {"scale": sc((0, 1.0), (1.5, 1.06), (3.0, 1.0), ease="inout")},
+                  "word": {"scale": sc((0, 1.0), (0.75, 1.08), (1.5, 1.0), (2.25, 1.08), (3.0, 1.0), ease="inout")}},
            slots={"rays": {"attachment": [K(0, name="rays")], "color": fade([(0, 230), (1.5, 170), (3.0, 230)], col)},
-                  "glow": {"attachment": [K(0, name="glow")], "color": fade([(0, 200), (1.5, 240), (3.0, 200)], col)}})
+                  "glow": {"attachment": [K(0, name="glow")], "color": fade([(0, 200), (1.5, 240), (3.0, 200)], col)},
+                  "triple": {"attachment": [K(0, name="triple")]},
+                  "triple_glow": {"attachment": [K(0, name="glow")],
+                                  "color": fade([(0, 150), (0.75, 220), (1.5, 150), (2.25, 220), (3.0, 150)])}})
     s.anim("quanpin_tuichang", 0.6,
            bones={"fx": {"scale": sc((0, 1.0), (0.6, 1.4), ease="in")},
-                  "spin": {"rotate": rot((0, -80), (0.6, -100))}},
+                  "spin": {"rotate": rot((0, -80), (0.6, -100))},
+                  "word": {"scale": sc((0, 1.0), (0.6, 0.6), ease="in")}},
            slots={"rays": {"attachment": [K(0, name="rays"), K(0.6, name=None)], "color": fade([(0, 230), (0.6, 0)], col)},
-                  "glow": {"attachment": [K(0, name="glow"), K(0.6, name=None)], "color": fade([(0, 200), (0.6, 0)], col)}})
+                  "glow": {"attachment": [K(0, name="glow"), K(0.6, name=None)], "color": fade([(0, 200), (0.6, 0)], col)},
+                  "triple": {"attachment": [K(0, name="triple"), K(0.6, name=None)], "color": fade([(0, 255), (0.6, 0)])},
+                  "triple_glow": {"attachment": [K(0, name="glow"), K(0.6, name=None)],
+                                  "color": fade([(0, 150), (0.6, 0)])}})
     return s
 
 
