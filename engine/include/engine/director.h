@@ -87,6 +87,11 @@ public:
     void step(double dt);
     // Runs whole frames of frameInterval() to cover `seconds`.
     void advance(double seconds);
+    // Seconds of virtual time from now in which frames would change nothing,
+    // so a front end may sleep that long (or until input arrives): 0 when the
+    // next frame has work (queued input, a running action, a per-frame update
+    // of a busy node), infinity when only input can bring any.
+    double secondsUntilWork() const;
     int64_t timeMicros() const { return timeMicros_; }
     double time() const { return timeMicros_ / 1e6; }
     uint64_t frameCount() const { return frames_; }

@@ -73,6 +73,7 @@ public:
     void queueKeyRelease(KeyCode code);
     // Dispatches the queued events (called by the director each frame).
     void dispatchQueued();
+    bool hasQueued() const;
 
     size_t listenerCount() const;
 

@@ -118,6 +118,10 @@ public:
     void unschedule(const std::string& key);
     void unscheduleAll();  // also update()
     virtual void update(float dt);
+    // True when a call of update() now would change nothing (an animation
+    // that has ended, an emitter with nothing left): a per-frame update of an
+    // idle node does not keep the frame loop awake.
+    virtual bool isIdle() const { return false; }
 
     // --- lifecycle hooks (called by the tree) ---------------------------
     virtual void onEnter();  // node joined the running scene

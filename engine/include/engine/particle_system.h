@@ -66,6 +66,8 @@ public:
     size_t particleCount() const { return particles_.size(); }
     // No emission left and no particle alive.
     bool isFinished() const { return !active_ && particles_.empty(); }
+    // Finished and staying: one that removes itself still has that to do.
+    bool isIdle() const override { return isFinished() && !autoRemove_; }
     // Removes the system from its parent once finished.
     void setAutoRemoveOnFinish(bool on) { autoRemove_ = on; }
     bool autoRemoveOnFinish() const { return autoRemove_; }

@@ -24,6 +24,10 @@ public:
     void beginFrame();
     // Runs due callbacks; called by the director.
     void tick(double dt);
+    // Seconds until the next call is due among nodes in the running scene:
+    // 0 when one runs every frame (unless its node is idle), infinity when
+    // none is scheduled.
+    double secondsUntilDue() const;
 
 private:
     struct Impl;
@@ -44,6 +48,8 @@ public:
     Action* getByTag(const Node* target, int tag) const;
     size_t countFor(const Node* target) const;
     size_t total() const;
+    // True when some node in the running scene has an action to step.
+    bool anyRunning() const;
     void removeEverything();
     // As Scheduler::beginFrame: actions added from now on wait for the next frame.
     void beginFrame();

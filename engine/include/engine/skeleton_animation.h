@@ -69,6 +69,8 @@ public:
     std::string slotAttachment(std::string_view slot) const;
 
     void update(float dt) override;
+    // Every track holds its last pose with nothing queued (or time is stopped).
+    bool isIdle() const override;
     void onEnter() override;
     void collectQuads(RenderList& out, const Affine& world, uint8_t opacity) const override;
 

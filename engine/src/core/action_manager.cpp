@@ -115,6 +115,12 @@ size_t ActionManager::countFor(const Node* target) const {
 
 size_t ActionManager::total() const { return impl_->records.size() - impl_->deadCount; }
 
+bool ActionManager::anyRunning() const {
+    for (const auto& r : impl_->records)
+        if (!r.dead && r.target->isRunning()) return true;
+    return false;
+}
+
 void ActionManager::removeEverything() {
     std::vector<Impl::Record> old;
     old.swap(impl_->records);

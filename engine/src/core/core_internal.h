@@ -1,12 +1,16 @@
 #pragma once
 // Shared by the core's own sources; not part of the public API.
 #include <cmath>
+#include <string>
 
 namespace eng::detail {
 
 // Virtual time is exact to the microsecond: anything within this much of
 // its end counts as finished, so float durations and 1/60 s frames meet.
 inline constexpr double kTimeEps = 1e-6;
+
+// The scheduler key of a node's update(), which the scheduler asks isIdle() about.
+extern const std::string kUpdateKey;
 
 // False once the process-wide director is gone (nodes outliving it at exit).
 bool directorAlive();

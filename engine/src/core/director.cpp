@@ -2,6 +2,7 @@
 #include "engine/director.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core_internal.h"
 #include "engine/action.h"
@@ -139,6 +140,12 @@ void Director::step(double dt) {
     events_->dispatchQueued();
     scheduler_->tick(dt);
     actions_->tick(dt);
+}
+
+double Director::secondsUntilWork() const {
+    if (!animating_ || !scene_) return std::numeric_limits<double>::infinity();
+    if (events_->hasQueued() || actions_->anyRunning()) return 0;
+    return scheduler_->secondsUntilDue();
 }
 
 void Director::advance(double seconds) {

@@ -284,6 +284,8 @@ void EventDispatcher::dispatchQueued() {
     }
 }
 
+bool EventDispatcher::hasQueued() const { return !impl_->queue.empty(); }
+
 size_t EventDispatcher::listenerCount() const {
     size_t n = 0;
     for (const auto& e : impl_->touch) n += !e->dead;

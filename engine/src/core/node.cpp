@@ -17,8 +17,9 @@ namespace eng {
 namespace {
 // Global arrival counter: equal-z siblings keep the order they were added in.
 uint64_t nextArrival = 0;
-const std::string kUpdateKey = "__update";
 }  // namespace
+
+const std::string detail::kUpdateKey = "__update";
 
 Node::Node() = default;
 
@@ -211,10 +212,10 @@ size_t Node::runningActionCount() const { return Director::get().actions().count
 void Node::scheduleUpdate() { schedule(0.0f); }
 
 void Node::schedule(float interval) {
-    Director::get().scheduler().schedule(this, kUpdateKey, [this](float dt) { update(dt); }, interval, -1, 0);
+    Director::get().scheduler().schedule(this, detail::kUpdateKey, [this](float dt) { update(dt); }, interval, -1, 0);
 }
 
-void Node::unscheduleUpdate() { Director::get().scheduler().unschedule(this, kUpdateKey); }
+void Node::unscheduleUpdate() { Director::get().scheduler().unschedule(this, detail::kUpdateKey); }
 
 void Node::schedule(std::function<void(float)> fn, float interval, std::string key, int repeat, float delay) {
     Director::get().scheduler().schedule(this, std::move(key), std::move(fn), interval, repeat, delay);

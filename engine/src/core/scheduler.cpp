@@ -6,11 +6,14 @@
 // callback may schedule more); removal marks them dead until the tick ends.
 #include "engine/scheduler.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "core_internal.h"
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -171,6 +174,19 @@ void Scheduler::tick(double dt) {
     }
     --impl_->ticking;
     impl_->compact();
+}
+
+double Scheduler::secondsUntilDue() const {
+    int64_t soonest = -1;
+    for (const auto& e : impl_->entries) {
+        if (e->dead || !e->target->isRunning()) continue;
+        int64_t due = e->calls == 0 && e->delayUs > 0 ? e->delayUs : e->intervalUs;
+        if (due == 0 && e->key == detail::kUpdateKey && e->target->isIdle()) continue;
+        int64_t left = std::max<int64_t>(0, due - e->accUs);
+        if (soonest < 0 || left < soonest) soonest = left;
+        if (soonest == 0) break;
+    }
+    return soonest < 0 ? std::numeric_limits<double>::infinity() : soonest / 1e6;
 }
 
 }  // namespace eng

@@ -164,6 +164,13 @@ void SkeletonAnimation::update(float dt) {
     for (const auto& [track, name] : done) listener(track, name);
 }
 
+bool SkeletonAnimation::isIdle() const {
+    if (!data_ || !(timeScale_ > 0)) return true;
+    for (const auto& [index, t] : tracks_)
+        if ((t.current.animation && !t.ended) || !t.queue.empty()) return false;
+    return true;
+}
+
 void SkeletonAnimation::onEnter() {
     Node::onEnter();
     scheduleUpdate();

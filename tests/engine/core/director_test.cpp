@@ -203,4 +203,44 @@ TEST_F(DirectorTest, GameAndEffectStreamsDiffer) {
     EXPECT_GT(d.wallClock().nowMicros(), 1'700'000'000'000'000);
 }
 
+// The front end sleeps as long as secondsUntilWork() says: it must not say
+// "later" while something moves, nor "now" once everything has stopped.
+TEST_F(DirectorTest, SecondsUntilWorkFollowsActionsSchedulesAndInput) {
+    Director& d = Director::get();
+    const double never = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(d.secondsUntilWork(), never);
+
+    auto n = addNode();
+    n->runAction(act::moveBy(0.5, {60, 0}));
+    EXPECT_EQ(d.secondsUntilWork(), 0);
+    frames(30);
+    EXPECT_EQ(d.secondsUntilWork(), never);
+
+    n->schedule([](float) {}, 1.0f, "tick");
+    EXPECT_NEAR(d.secondsUntilWork(), 1.0, 1e-9);
+    frames(30);
+    EXPECT_NEAR(d.secondsUntilWork(), 0.5, 1e-6);
+    n->scheduleOnce([](float) {}, 0.25f, "once");
+    EXPECT_NEAR(d.secondsUntilWork(), 0.25, 1e-6);
+    n->unschedule("once");
+    // A node outside the running scene does not wake anyone.
+    n->removeFromParent();
+    EXPECT_EQ(d.secondsUntilWork(), never);
+    scene->addChild(n);
+    n->scheduleUpdate();  // a plain node's update is never idle
+    EXPECT_EQ(d.secondsUntilWork(), 0);
+    n->unscheduleAll();
+
+    d.events().queueKeyRelease(KeyCode::Back);
+    EXPECT_EQ(d.secondsUntilWork(), 0);
+    frames(1);
+    EXPECT_EQ(d.secondsUntilWork(), never);
+
+    n->runAction(act::delay(5));
+    d.stopAnimation();  // stopped frames do nothing, whatever is pending
+    EXPECT_EQ(d.secondsUntilWork(), never);
+    d.startAnimation();
+    EXPECT_EQ(d.secondsUntilWork(), 0);
+}
+
 }  // namespace

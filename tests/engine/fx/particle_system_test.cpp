@@ -265,4 +265,18 @@ TEST_F(ParticleSystemTest, MalformedFilesGiveOneLineErrorsNamingTheProblem) {
     EXPECT_NE(lined.error.find("particle/lined.plist:3:"), std::string::npos) << lined.error;
 }
 
+TEST_F(ParticleSystemTest, IdleOnlyWhenFinishedAndStaying) {
+    auto ps = added("particle/forever.plist");
+    EXPECT_FALSE(ps->isIdle());
+    run(0.5);
+    ps->setDuration(0);
+    EXPECT_FALSE(ps->isIdle());  // live particles still move
+    run(1.0);                    // longest life is 0.6 s
+    ASSERT_TRUE(ps->isFinished());
+    EXPECT_TRUE(ps->isIdle());
+    // One that removes itself has a frame's work left.
+    ps->setAutoRemoveOnFinish(true);
+    EXPECT_FALSE(ps->isIdle());
+}
+
 }  // namespace

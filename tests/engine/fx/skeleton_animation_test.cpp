@@ -304,4 +304,24 @@ TEST_F(SkeletonAnimationTest, QuadsFollowBonesSlotOrderColourAndOpacity) {
     EXPECT_TRUE(list.quads.empty());
 }
 
+// An idle skeleton lets the frame loop sleep; a playing or waiting one must not.
+TEST_F(SkeletonAnimationTest, IdleOnlyOnceEveryTrackHoldsItsLastPose) {
+    auto a = added();
+    EXPECT_TRUE(a->isIdle());  // nothing set
+    ASSERT_TRUE(a->setAnimation(0, "swing", false));
+    EXPECT_FALSE(a->isIdle());
+    run(1.1);  // swing lasts 1 s
+    EXPECT_TRUE(a->isIdle());
+    ASSERT_TRUE(a->addAnimation(1, "lift", false, 0.5f));
+    EXPECT_FALSE(a->isIdle());  // waiting out a delay is work
+    run(0.25);
+    EXPECT_FALSE(a->isIdle());
+    a->clearTrack(1);
+    ASSERT_TRUE(a->setAnimation(0, "swing", true));
+    run(3);
+    EXPECT_FALSE(a->isIdle());  // a loop never ends
+    a->setTimeScale(0);
+    EXPECT_TRUE(a->isIdle());
+}
+
 }  // namespace
