@@ -4,8 +4,10 @@
 // the top.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/damage.h"
 #include "engine/geometry.h"
 #include "engine/render_list.h"
 
@@ -27,10 +29,37 @@ struct RasterOptions {
     float scale = 1;  // pixels per design point
     Vec2 offset;      // design point drawn at the image's bottom-left pixel corner
     Sampling sampling = Sampling::Bilinear;
+    PixelRect clip;   // only these pixels are drawn; empty: the whole image
 };
 
-// Draws the quads in order over what `image` already holds: normal blending
-// (source over) or additive, texels multiplied by the quad colour.
+// Draws quad lists on the CPU in integer arithmetic, with premultiplied
+// copies of the textures it meets kept between frames (so a frame redrawing
+// a small area touches only that area's texels). Normal blending is source
+// over, additive adds; texels are multiplied by the quad colour, the same
+// arithmetic as the GL renderer's shader.
+class SoftwareRenderer {
+public:
+    // Draws `list` in order over what `image` already holds, inside
+    // options.clip. Copies of textures unused for a while are dropped.
+    void draw(const RenderList& list, Image& image, const RasterOptions& options = {});
+    // Premultiplied texture copies held now.
+    size_t cachedTextures() const { return cache_.size(); }
+
+    struct Texels {
+        int width = 0, height = 0;
+        std::vector<uint32_t> rgba;  // premultiplied, r in the low byte
+        uint64_t lastFrame = 0;
+    };
+
+private:
+    const Texels* texelsFor(const Texture& t);
+
+    std::unordered_map<uint64_t, Texels> cache_;
+    uint64_t frame_ = 0;
+};
+
+// Draws the quads in order over what `image` already holds (a one-off
+// SoftwareRenderer: for screenshots and tests).
 void rasterize(const RenderList& list, Image& image, const RasterOptions& options = {});
 // Collects the scene under `root` and draws it on a cleared image.
 Image renderScene(Node* root, int width, int height, const RasterOptions& options = {},

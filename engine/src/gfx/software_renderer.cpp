@@ -1,7 +1,6 @@
 #include "engine/software_renderer.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 #include <cmath>
 
@@ -28,47 +27,43 @@ Color4 Image::at(int x, int y) const {
 namespace {
 
 struct P { float x, y; };
-// Premultiplied colour, 0..1: rgb already multiplied by a.
-struct Texel { float r, g, b, a; };
 
-const float* byteToUnit() {
-    static const auto table = [] {
-        std::array<float, 256> t{};
-        for (int i = 0; i < 256; ++i) t[size_t(i)] = float(i) / 255.f;
-        return t;
-    }();
-    return table.data();
+// Textures unused for this many draws give up their premultiplied copy.
+constexpr uint64_t kEvictAfterDraws = 120;
+
+// x / 255 rounded, exact for 0..65535.
+inline uint32_t div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+inline uint32_t premultiply(const uint8_t* p) {
+    uint32_t a = p[3];
+    return div255(p[0] * a) | div255(p[1] * a) << 8 | div255(p[2] * a) << 16 | a << 24;
 }
 
-// Texels are stored premultiplied.
-inline Texel fetch(const uint8_t* px, int w, int x, int y) {
-    const uint8_t* p = px + (size_t(y) * size_t(w) + size_t(x)) * 4;
-    const float* k = byteToUnit();
-    return {k[p[0]], k[p[1]], k[p[2]], k[p[3]]};
+// Linear blend of two packed texels by t/256, two channels per multiply.
+inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t t) {
+    const uint32_t s = 256 - t;
+    uint32_t lo = (((a & 0x00FF00FFu) * s + (b & 0x00FF00FFu) * t + 0x00800080u) >> 8) & 0x00FF00FFu;
+    uint32_t hi = ((((a >> 8) & 0x00FF00FFu) * s + ((b >> 8) & 0x00FF00FFu) * t + 0x00800080u) >> 8) & 0x00FF00FFu;
+    return lo | hi << 8;
 }
 
 // Interpolating premultiplied texels keeps transparent texels from bleeding
-// their colour into the edges of a sprite.
-inline Texel sample(const Texture& t, float u, float v, Sampling s) {
-    const int w = t.width(), h = t.height();
-    const uint8_t* px = t.pixels().data();
+// their colour into the edges of a sprite. Positions are in 1/256 texel.
+inline uint32_t sample(const SoftwareRenderer::Texels& t, float u, float v, Sampling s) {
+    const int w = t.width, h = t.height;
     // Texture coordinates outside 0..1 clamp to the edge (and stay in int range).
     float fx = std::clamp(u, 0.f, 1.f) * float(w), fy = std::clamp(v, 0.f, 1.f) * float(h);
     if (s == Sampling::Nearest) {
-        int x = std::clamp(int(std::floor(fx)), 0, w - 1), y = std::clamp(int(std::floor(fy)), 0, h - 1);
-        return fetch(px, w, x, y);
+        int x = std::min(int(fx), w - 1), y = std::min(int(fy), h - 1);
+        return t.rgba[size_t(y) * size_t(w) + size_t(x)];
     }
-    fx -= 0.5f;
-    fy -= 0.5f;
-    float flx = std::floor(fx), fly = std::floor(fy);
-    float ax = fx - flx, ay = fy - fly;
-    int x0 = int(flx), y0 = int(fly);
+    int ix = int(std::floor(fx * 256.f)) - 128, iy = int(std::floor(fy * 256.f)) - 128;
+    int x0 = ix >> 8, y0 = iy >> 8;
+    uint32_t ax = uint32_t(ix & 255), ay = uint32_t(iy & 255);
     int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
-    int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
-    Texel a = fetch(px, w, xa, ya), b = fetch(px, w, xb, ya), c = fetch(px, w, xa, yb), d = fetch(px, w, xb, yb);
-    float wa = (1 - ax) * (1 - ay), wb = ax * (1 - ay), wc = (1 - ax) * ay, wd = ax * ay;
-    return {a.r * wa + b.r * wb + c.r * wc + d.r * wd, a.g * wa + b.g * wb + c.g * wc + d.g * wd,
-            a.b * wa + b.b * wb + c.b * wc + d.b * wd, a.a * wa + b.a * wb + c.a * wc + d.a * wd};
+    const uint32_t* ra = &t.rgba[size_t(std::clamp(y0, 0, h - 1)) * size_t(w)];
+    const uint32_t* rb = &t.rgba[size_t(std::clamp(y0 + 1, 0, h - 1)) * size_t(w)];
+    return lerp(lerp(ra[xa], ra[xb], ax), lerp(rb[xa], rb[xb], ax), ay);
 }
 
 float edge(P a, P b, P p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
@@ -80,7 +75,10 @@ bool ownsTies(P a, P b) {
     return dy > 0 || (dy == 0 && dx < 0);
 }
 
-void drawTriangle(Image& img, const Quad& q, const P* v, const Vec2* uv, const RasterOptions& opt) {
+struct Clip { int x0, y0, x1, y1; };  // inclusive
+
+void drawTriangle(Image& img, const Quad& q, const SoftwareRenderer::Texels* tex, const P* v, const Vec2* uv,
+                  const RasterOptions& opt, const Clip& clip) {
     P a = v[0], b = v[1], c = v[2];
     Vec2 ua = uv[0], ub = uv[1], uc = uv[2];
     float area = edge(a, b, c);
@@ -96,16 +94,23 @@ void drawTriangle(Image& img, const Quad& q, const P* v, const Vec2* uv, const R
     const float wf = float(img.width), hf = float(img.height);
     int x0 = int(std::floor(std::clamp(minX, 0.f, wf))), x1 = int(std::ceil(std::clamp(maxX, -1.f, wf - 1)));
     int y0 = int(std::floor(std::clamp(minY, 0.f, hf))), y1 = int(std::ceil(std::clamp(maxY, -1.f, hf - 1)));
+    x0 = std::max(x0, clip.x0);
+    x1 = std::min(x1, clip.x1);
+    y0 = std::max(y0, clip.y0);
+    y1 = std::min(y1, clip.y1);
     if (x0 > x1 || y0 > y1) return;
 
     const bool tie0 = ownsTies(b, c), tie1 = ownsTies(c, a), tie2 = ownsTies(a, b);
     const float inv = 1.f / area;
-    constexpr float k = 1.f / 255.f;
-    const float tr = q.color.r * k, tg = q.color.g * k, tb = q.color.b * k, ta = q.color.a * k;
+    // The shader's tint: colour times opacity, opacity alone for alpha.
+    const uint32_t ta = q.color.a;
+    const uint32_t mr = div255(q.color.r * ta), mg = div255(q.color.g * ta), mb = div255(q.color.b * ta);
     const bool additive = q.blend == BlendMode::Additive;
 
-    // Edge functions are linear in x: step them along each row.
+    // Edge functions, and with them the texture coordinates, are linear in x:
+    // step them along each row.
     const float d0 = -(c.y - b.y), d1 = -(a.y - c.y), d2 = -(b.y - a.y);
+    const float du = (d0 * ua.x + d1 * ub.x + d2 * uc.x) * inv, dv = (d0 * ua.y + d1 * ub.y + d2 * uc.y) * inv;
     for (int y = y0; y <= y1; ++y) {
         P p{float(x0) + 0.5f, float(y) + 0.5f};
         float w0 = edge(b, c, p), w1 = edge(c, a, p), w2 = edge(a, b, p);
@@ -125,31 +130,33 @@ void drawTriangle(Image& img, const Quad& q, const P* v, const Vec2* uv, const R
         w0 += d0 * float(skip);
         w1 += d1 * float(skip);
         w2 += d2 * float(skip);
-        for (int x = x0 + skip; x <= xe; ++x, w0 += d0, w1 += d1, w2 += d2) {
+        float l0 = w0 * inv, l1 = w1 * inv, l2 = w2 * inv;
+        float u = l0 * ua.x + l1 * ub.x + l2 * uc.x, tv = l0 * ua.y + l1 * ub.y + l2 * uc.y;
+        for (int x = x0 + skip; x <= xe; ++x, w0 += d0, w1 += d1, w2 += d2, u += du, tv += dv) {
             if (w0 < 0 || w1 < 0 || w2 < 0) continue;
             if ((w0 == 0 && !tie0) || (w1 == 0 && !tie1) || (w2 == 0 && !tie2)) continue;
-            Texel s{1, 1, 1, 1};
-            if (q.texture) {
-                float l0 = w0 * inv, l1 = w1 * inv, l2 = w2 * inv;
-                s = sample(*q.texture, l0 * ua.x + l1 * ub.x + l2 * uc.x, l0 * ua.y + l1 * ub.y + l2 * uc.y,
-                           opt.sampling);
-            }
-            // Premultiplied source: texel times tint, alpha times quad alpha.
-            float sa = s.a * ta;
-            if (sa <= 0) continue;
-            float pr = s.r * tr * ta * 255.f, pg = s.g * tg * ta * 255.f, pb = s.b * tb * ta * 255.f;
+            uint32_t s = tex ? sample(*tex, u, tv, opt.sampling) : 0xFFFFFFFFu;
+            const uint32_t sa = div255((s >> 24) * ta);
+            if (sa == 0) continue;
+            const uint32_t pr = div255((s & 255) * mr), pg = div255(((s >> 8) & 255) * mg),
+                           pb = div255(((s >> 16) & 255) * mb);
             uint8_t* d = row + size_t(x) * 4;
             if (additive) {
-                d[0] = uint8_t(std::min(255.f, d[0] + pr + 0.5f));
-                d[1] = uint8_t(std::min(255.f, d[1] + pg + 0.5f));
-                d[2] = uint8_t(std::min(255.f, d[2] + pb + 0.5f));
-                d[3] = uint8_t(std::min(255.f, d[3] + sa * 255.f + 0.5f));
+                d[0] = uint8_t(std::min<uint32_t>(255, d[0] + pr));
+                d[1] = uint8_t(std::min<uint32_t>(255, d[1] + pg));
+                d[2] = uint8_t(std::min<uint32_t>(255, d[2] + pb));
+                d[3] = uint8_t(std::min<uint32_t>(255, d[3] + sa));
+            } else if (sa == 255) {
+                d[0] = uint8_t(pr);
+                d[1] = uint8_t(pg);
+                d[2] = uint8_t(pb);
+                d[3] = 255;
             } else {
-                float ia = 1 - sa;
-                d[0] = uint8_t(std::min(255.f, pr + d[0] * ia + 0.5f));
-                d[1] = uint8_t(std::min(255.f, pg + d[1] * ia + 0.5f));
-                d[2] = uint8_t(std::min(255.f, pb + d[2] * ia + 0.5f));
-                d[3] = uint8_t(std::min(255.f, sa * 255.f + d[3] * ia + 0.5f));
+                const uint32_t ia = 255 - sa;
+                d[0] = uint8_t(std::min<uint32_t>(255, pr + div255(d[0] * ia)));
+                d[1] = uint8_t(std::min<uint32_t>(255, pg + div255(d[1] * ia)));
+                d[2] = uint8_t(std::min<uint32_t>(255, pb + div255(d[2] * ia)));
+                d[3] = uint8_t(std::min<uint32_t>(255, sa + div255(d[3] * ia)));
             }
         }
     }
@@ -157,8 +164,31 @@ void drawTriangle(Image& img, const Quad& q, const P* v, const Vec2* uv, const R
 
 }  // namespace
 
-void rasterize(const RenderList& list, Image& image, const RasterOptions& opt) {
+const SoftwareRenderer::Texels* SoftwareRenderer::texelsFor(const Texture& t) {
+    auto it = cache_.find(t.id());
+    if (it == cache_.end()) {
+        Texels x;
+        x.width = t.width();
+        x.height = t.height();
+        const size_t n = size_t(x.width) * size_t(x.height);
+        x.rgba.resize(n);
+        const uint8_t* px = t.pixels().data();
+        for (size_t i = 0; i < n; ++i) x.rgba[i] = premultiply(px + i * 4);
+        it = cache_.emplace(t.id(), std::move(x)).first;
+    }
+    it->second.lastFrame = frame_;
+    return &it->second;
+}
+
+void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOptions& opt) {
+    ++frame_;
     if (image.width <= 0 || image.height <= 0) return;
+    Clip clip{0, 0, image.width - 1, image.height - 1};
+    if (!opt.clip.empty()) {
+        clip = {std::max(0, opt.clip.x), std::max(0, opt.clip.y), std::min(image.width, opt.clip.x + opt.clip.w) - 1,
+                std::min(image.height, opt.clip.y + opt.clip.h) - 1};
+        if (clip.x0 > clip.x1 || clip.y0 > clip.y1) return;
+    }
     for (const Quad& q : list.quads) {
         if (q.color.a == 0) continue;
         // A texture whose pixels do not cover its size would be read past the end.
@@ -169,15 +199,35 @@ void rasterize(const RenderList& list, Image& image, const RasterOptions& opt) {
         for (const Vec2& t : q.uv) finiteUv = finiteUv && std::isfinite(t.x) && std::isfinite(t.y);
         if (!finiteUv) continue;
         P v[4];
+        float minX = 0, maxX = 0, minY = 0, maxY = 0;
         for (int i = 0; i < 4; ++i) {
             v[i].x = (q.corner[i].x - opt.offset.x) * opt.scale;
             v[i].y = float(image.height) - (q.corner[i].y - opt.offset.y) * opt.scale;
+            minX = i ? std::min(minX, v[i].x) : v[i].x;
+            maxX = i ? std::max(maxX, v[i].x) : v[i].x;
+            minY = i ? std::min(minY, v[i].y) : v[i].y;
+            maxY = i ? std::max(maxY, v[i].y) : v[i].y;
         }
+        // Outside the clip: no texels to prepare, no rows to walk.
+        if (maxX < float(clip.x0) || minX > float(clip.x1 + 1) || maxY < float(clip.y0) || minY > float(clip.y1 + 1))
+            continue;
+        const Texels* tex = q.texture ? texelsFor(*q.texture) : nullptr;
         P t1[3] = {v[0], v[1], v[2]}, t2[3] = {v[0], v[2], v[3]};
         Vec2 u1[3] = {q.uv[0], q.uv[1], q.uv[2]}, u2[3] = {q.uv[0], q.uv[2], q.uv[3]};
-        drawTriangle(image, q, t1, u1, opt);
-        drawTriangle(image, q, t2, u2, opt);
+        drawTriangle(image, q, tex, t1, u1, opt, clip);
+        drawTriangle(image, q, tex, t2, u2, opt, clip);
     }
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (frame_ - it->second.lastFrame > kEvictAfterDraws)
+            it = cache_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void rasterize(const RenderList& list, Image& image, const RasterOptions& opt) {
+    SoftwareRenderer renderer;
+    renderer.draw(list, image, opt);
 }
 
 Image renderScene(Node* root, int width, int height, const RasterOptions& options, Color4 clear) {
