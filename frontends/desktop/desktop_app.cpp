@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include "driver/interpreter.h"
 #include "driver/session.h"
 #include "engine/audio.h"
+#include "engine/damage.h"
 #include "engine/director.h"
 #include "engine/input.h"
 #include "engine/node.h"
@@ -30,6 +32,8 @@
 #include "mixer_device.h"
 #include "platform/desktop_host.h"
 #include "script_player.h"
+#include "software_gl.h"
+#include "software_presenter.h"
 #include "stats_overlay.h"
 
 namespace desktop {
@@ -55,6 +59,8 @@ void say(const std::string& line) { std::cerr << "morlo-desktop: " << line << '\
 
 // At most this many frames run in one loop to catch up with the real clock.
 constexpr int kMaxCatchUp = 4;
+// An idle sleep still wakes this often, for signals.
+constexpr double kLongestIdleSleep = 0.5;
 
 class DesktopRun {
 public:
@@ -69,6 +75,9 @@ private:
     void runFrame();
     void draw(bool takeShot);
     void waitWhileHidden();
+    // Sleeps while frames would change nothing, then catches the game up
+    // with the time slept. False when a frame is due now.
+    bool sleepWhileIdle();
     bool timeUp() const;
     // Installs the sound device once its opening (off the start-up path) is done.
     void takeAudioDevice();
@@ -80,6 +89,8 @@ private:
     std::ifstream scriptFile_;
     GameWindow window_;
     GlRenderer renderer_;
+    bool software_ = false;  // drawing with our own renderer into the window surface
+    SoftwarePresenter presenter_;
     std::unique_ptr<driver::Session> session_;
     std::unique_ptr<driver::Interpreter> interpreter_;
     std::unique_ptr<ScriptPlayer> player_;
@@ -91,6 +102,8 @@ private:
     // server): it runs beside the start-up, which plays into silence meanwhile.
     std::future<std::unique_ptr<MixerDevice>> audioOpening_;
     eng::RenderList list_;
+    eng::RenderList shown_;   // the list of the frame on screen
+    bool redrawAll_ = true;   // the screen may not show shown_ (first frame, new size)
     int fbWidth_ = 0, fbHeight_ = 0;
     int winWidth_ = 0, winHeight_ = 0;
     int64_t startWallMs_ = 0;
@@ -129,9 +142,24 @@ bool DesktopRun::setUp() {
     ws.height = o_.height;
     ws.fullscreen = o_.fullscreen;
     ws.vsync = !offline_;
+    ws.gl = o_.renderer != RendererChoice::Software;
     // The game's own answer, asked before its launch because the surface comes first.
     ws.surface = MorloApp().surfaceAttributes();
-    if (!window_.open(ws, error) || !renderer_.init(error)) {
+    if (!window_.open(ws, error)) {
+        // No GL at all: our own renderer still can draw, unless GL was asked for.
+        if (o_.renderer != RendererChoice::Auto || !window_.sdl()) {
+            say(error);
+            return false;
+        }
+        if (o_.verbose) say(error + "; drawing with the software renderer");
+    }
+    std::string glName = window_.hasGl() ? window_.describeContext() : "";
+    if (window_.hasGl() && o_.renderer == RendererChoice::Auto && isSoftwareGl(glName)) {
+        if (o_.verbose) say("OpenGL ES " + glName + " draws in software; drawing with the software renderer");
+        window_.dropGl();
+    }
+    software_ = !window_.hasGl();
+    if (software_ ? !presenter_.attach(window_.sdl(), error) : !renderer_.init(error)) {
         say(error);
         return false;
     }
@@ -143,7 +171,7 @@ bool DesktopRun::setUp() {
         say("no display to show the window on; run under xvfb-run, or give --quit-after S --screenshot FILE");
         return false;
     }
-    if (o_.verbose) say("drawing with OpenGL ES " + window_.describeContext());
+    if (o_.verbose) say(software_ ? std::string("drawing with the software renderer") : "drawing with OpenGL ES " + glName);
 
     driver::Options so;
     so.storePath = storePath_;
@@ -191,6 +219,7 @@ void DesktopRun::applySize() {
     window_.windowSize(ww, wh);
     if (w <= 0 || h <= 0) return;  // minimised: keep the last size
     if (w == fbWidth_ && h == fbHeight_ && ww == winWidth_ && wh == winHeight_) return;
+    redrawAll_ = true;
     winWidth_ = ww;
     winHeight_ = wh;
     fbWidth_ = w;
@@ -200,6 +229,8 @@ void DesktopRun::applySize() {
 }
 
 void DesktopRun::handle(const SDL_Event& e) {
+    // Without a compositor a window uncovered again has lost its pixels.
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) redrawAll_ = true;
     Routed r = router_.route(e);
     if (r.quit) quit_ = true;
     if (r.resized) applySize();
@@ -259,9 +290,24 @@ void DesktopRun::draw(bool takeShot) {
     list_.clear();
     eng::collectScene(d.runningScene(), list_);
     if (o_.stats && d.statsShown()) stats_->collect(list_, float(fbHeight_) / d.contentScale());
-    renderer_.draw(list_, fbWidth_, fbHeight_, d.contentScale());
+    const float scale = d.contentScale();
+    // GL draws whole frames (its back buffer is not kept), so any change
+    // redraws all; the software renderer keeps its frame and patches it.
+    std::vector<eng::PixelRect> areas;
+    if (redrawAll_ || (takeShot && !software_))
+        areas.push_back({0, 0, fbWidth_, fbHeight_});
+    else
+        areas = eng::changedAreas(shown_, list_, fbWidth_, fbHeight_, scale);
+    const bool unchanged = areas.empty();
+    if (!unchanged) {
+        if (software_) {
+            presenter_.draw(list_, scale, areas);
+        } else {
+            renderer_.draw(list_, fbWidth_, fbHeight_, scale);
+        }
+    }
     if (takeShot) {
-        std::string e = eng::savePng(window_.readPixels(), o_.screenshotPath);
+        std::string e = eng::savePng(software_ ? presenter_.frame() : window_.readPixels(), o_.screenshotPath);
         if (!e.empty()) {
             say("screenshot " + o_.screenshotPath + ": " + e);
             status_ = 2;
@@ -269,9 +315,12 @@ void DesktopRun::draw(bool takeShot) {
             say("saved " + o_.screenshotPath);
         }
     }
-    window_.present();
+    std::swap(shown_, list_);
+    redrawAll_ = false;
+    if (unchanged) return;  // the screen already shows this frame
+    if (!software_) window_.present();
     double now = realSeconds();
-    stats_->frameDrawn(now, renderer_.drawCalls());
+    stats_->frameDrawn(now, software_ ? int(areas.size()) : renderer_.drawCalls());
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
         if (o_.verbose) {
@@ -293,6 +342,38 @@ void DesktopRun::waitWhileHidden() {
     pacer_.restart(realSeconds());
 }
 
+bool DesktopRun::sleepWhileIdle() {
+    const double interval = pacer_.interval();
+    const double idle = eng::Director::get().secondsUntilWork();
+    // The work falls in the frame that ends past `idle`: wake a frame early.
+    if (!(idle >= 2 * interval)) return false;
+    double limit = std::isinf(idle) ? kLongestIdleSleep : std::min(idle - interval, kLongestIdleSleep);
+    if (o_.quitAfter)
+        limit = std::min(limit, (*o_.quitAfter * 1000.0 - double(session_->wallClockMs() - startWallMs_)) / 1000.0);
+    const int ms = int(limit * 1000);
+    if (ms <= 0) return false;
+    const double before = realSeconds();
+    SDL_WaitEventTimeout(nullptr, ms);
+    const double now = realSeconds();
+    double slept = now - before;
+    if (std::isinf(idle)) {
+        // Nothing is scheduled: no frame could change anything, only the wall clock moves.
+        const auto whole = int64_t(slept * 1000);
+        session_->advanceWallClock(whole);
+        slept -= double(whole) / 1000;
+    } else {
+        // The frames slept through, each of which does nothing visible; the
+        // one with the work runs paced as usual.
+        const auto room = int64_t(std::floor(idle / interval)) - 1;
+        const int64_t n = std::clamp<int64_t>(int64_t(std::floor(slept / interval)), 0, std::max<int64_t>(room, 0));
+        session_->frames(n);
+        slept -= double(n) * interval;
+    }
+    // What is left over goes to the next paced frame.
+    pacer_.restart(now - std::max(0.0, slept));
+    return true;
+}
+
 int DesktopRun::run() {
     startReal_ = realSeconds();
     if (!setUp()) return 1;
@@ -308,6 +389,9 @@ int DesktopRun::run() {
             waitWhileHidden();
             continue;
         }
+        // A still screen costs nothing: sleep until input or the next work.
+        // (A replayed script keeps every frame, as the headless run does.)
+        if (!scripting_ && !offline_ && firstFrameShown_ && !redrawAll_ && sleepWhileIdle()) continue;
         FramePacer::Due due;
         if (offline_) {
             due.frames = 1;

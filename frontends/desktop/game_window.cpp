@@ -18,6 +18,9 @@ bool GameWindow::open(const WindowSettings& s, std::string& error) {
         return false;
     }
     videoStarted_ = true;
+    // Window surfaces straight through the window system: SDL's default would
+    // draw them through a GL texture, all of it on every update.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -29,7 +32,7 @@ bool GameWindow::open(const WindowSettings& s, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, s.surface.stencil);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = (s.gl ? SDL_WINDOW_OPENGL : 0) | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     int w = s.width, h = s.height, x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (s.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -47,6 +50,7 @@ bool GameWindow::open(const WindowSettings& s, std::string& error) {
         error = std::string("cannot open the window: ") + SDL_GetError();
         return false;
     }
+    if (!s.gl) return true;
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         error = std::string("cannot create an OpenGL ES 2.0 context: ") + SDL_GetError();
@@ -62,7 +66,23 @@ bool GameWindow::open(const WindowSettings& s, std::string& error) {
     return true;
 }
 
-void GameWindow::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+void GameWindow::dropGl() {
+    if (!context_) return;
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+}
+
+void GameWindow::drawableSize(int& w, int& h) const {
+    if (context_) {
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+    } else if (SDL_Surface* s = SDL_GetWindowSurface(window_)) {
+        w = s->w;
+        h = s->h;
+    } else {
+        SDL_GetWindowSize(window_, &w, &h);
+    }
+}
 
 void GameWindow::windowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
 

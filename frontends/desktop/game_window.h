@@ -1,5 +1,6 @@
 #pragma once
-// The SDL window with its OpenGL ES 2.0 context.
+// The SDL window with its OpenGL ES 2.0 context, or without one for the
+// software renderer.
 #include <string>
 
 #include <SDL.h>
@@ -14,6 +15,7 @@ struct WindowSettings {
     int width = 450, height = 800;  // screen coordinates
     bool fullscreen = false;
     bool vsync = true;
+    bool gl = true;  // false: a plain window for the software renderer
     eng::SurfaceAttributes surface;
 };
 
@@ -26,13 +28,17 @@ public:
 
     // Starts SDL's video, opens the window and makes its context current.
     bool open(const WindowSettings& s, std::string& error);
+    bool hasGl() const { return context_ != nullptr; }
+    // Gives up the GL context (to draw into the window surface instead).
+    void dropGl();
     SDL_Window* sdl() const { return window_; }
     // Pixels of the drawing surface, and the window in screen coordinates.
     void drawableSize(int& w, int& h) const;
     void windowSize(int& w, int& h) const;
     bool hidden() const;
+    // Shows the GL back buffer.
     void present();
-    // The frame drawn so far (the back buffer), top row first, opaque.
+    // The GL frame drawn so far (the back buffer), top row first, opaque.
     eng::Image readPixels() const;
     // The GL implementation's name, for --verbose.
     std::string describeContext() const;

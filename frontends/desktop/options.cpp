@@ -8,9 +8,12 @@
 namespace desktop {
 
 const char* const kUsage =
-    "usage: morlo-desktop [--size WxH] [--fullscreen] [--no-stats] [--store FILE] [--seed N]\n"
-    "                     [--clock-ms T] [--script FILE] [--quit-after S] [--screenshot FILE]\n"
+    "usage: morlo-desktop [--size WxH] [--fullscreen] [--stats] [--renderer gl|software] [--store FILE]\n"
+    "                     [--seed N] [--clock-ms T] [--script FILE] [--quit-after S] [--screenshot FILE]\n"
     "                     [--assets DIR] [--analytics-log FILE] [--verbose]\n"
+    "  --stats            show the frame-rate and draw-call corner text (--no-stats: hide it, the default)\n"
+    "  --renderer R       draw with OpenGL ES (gl) or the engine's own renderer (software); by default\n"
+    "                     software when the GL driver draws in software or is missing\n"
     "  --script FILE      play a morlo-headless script; its waits run in real time\n"
     "  --quit-after S     quit after S seconds of game time (script included)\n"
     "  --screenshot FILE  with --quit-after: run as fast as possible, then save the\n"
@@ -52,8 +55,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return bad("--size needs WxH from 64 to 16384, e.g. 450x800");
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--no-stats") {
             o.stats = false;
+        } else if (a == "--renderer") {
+            if (!value() || (v != "gl" && v != "software")) return bad("--renderer needs gl or software");
+            o.renderer = v == "gl" ? RendererChoice::Gl : RendererChoice::Software;
         } else if (a == "--store") {
             if (!value() || v.empty()) return bad("--store needs a file");
             o.storePath = v;

@@ -7,11 +7,15 @@
 
 namespace desktop {
 
+// Auto: GL unless the driver draws in software (or there is none), then our own renderer.
+enum class RendererChoice { Auto, Gl, Software };
+
 struct Options {
     int width = 450;   // window size in screen coordinates
     int height = 800;
     bool fullscreen = false;
-    bool stats = true;          // the corner overlay, when the game switches it on
+    bool stats = false;         // the corner overlay, when the game switches it on
+    RendererChoice renderer = RendererChoice::Auto;
     std::string storePath;      // empty: store.json in the user's data folder
     std::optional<uint64_t> seed;  // unset: a fresh seed each start
     std::optional<int64_t> clockMs;  // wall clock at start; unset: the real time

@@ -47,23 +47,87 @@ inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t t) {
     return lo | hi << 8;
 }
 
-// Interpolating premultiplied texels keeps transparent texels from bleeding
-// their colour into the edges of a sprite. Positions are in 1/256 texel.
-inline uint32_t sample(const SoftwareRenderer::Texels& t, float u, float v, Sampling s) {
-    const int w = t.width, h = t.height;
-    // Texture coordinates outside 0..1 clamp to the edge (and stay in int range).
-    float fx = std::clamp(u, 0.f, 1.f) * float(w), fy = std::clamp(v, 0.f, 1.f) * float(h);
-    if (s == Sampling::Nearest) {
-        int x = std::min(int(fx), w - 1), y = std::min(int(fy), h - 1);
-        return t.rgba[size_t(y) * size_t(w) + size_t(x)];
+// Texture positions in 1/65536 texel, texel centres at +32768: the
+// bilinear weight is the second byte, the texel the upper half. Positions
+// outside the texture clamp to its edge.
+struct Sampler {
+    const uint32_t* px = nullptr;
+    int w = 0, h = 0;
+    int32_t loX = 0, hiX = 0, loY = 0, hiY = 0;
+    explicit Sampler(const SoftwareRenderer::Texels* t) {
+        if (!t) return;
+        px = t->rgba.data();
+        w = t->width;
+        h = t->height;
+        loX = -32768, hiX = w * 65536 - 32768, loY = -32768, hiY = h * 65536 - 32768;
     }
-    int ix = int(std::floor(fx * 256.f)) - 128, iy = int(std::floor(fy * 256.f)) - 128;
-    int x0 = ix >> 8, y0 = iy >> 8;
-    uint32_t ax = uint32_t(ix & 255), ay = uint32_t(iy & 255);
-    int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
-    const uint32_t* ra = &t.rgba[size_t(std::clamp(y0, 0, h - 1)) * size_t(w)];
-    const uint32_t* rb = &t.rgba[size_t(std::clamp(y0 + 1, 0, h - 1)) * size_t(w)];
-    return lerp(lerp(ra[xa], ra[xb], ax), lerp(rb[xa], rb[xb], ax), ay);
+    // Interpolating premultiplied texels keeps transparent texels from
+    // bleeding their colour into the edges of a sprite.
+    // Positions already clamped to loX..hiX, loY..hiY.
+    uint32_t bilinear(int32_t tx, int32_t ty) const {
+        const int x0 = tx >> 16, y0 = ty >> 16;
+        const uint32_t ax = uint32_t(tx >> 8) & 255, ay = uint32_t(ty >> 8) & 255;
+        const int xa = std::max(x0, 0), xb = std::min(x0 + 1, w - 1);
+        const uint32_t* ra = px + size_t(std::max(y0, 0)) * size_t(w);
+        const uint32_t* rb = px + size_t(std::min(y0 + 1, h - 1)) * size_t(w);
+        return lerp(lerp(ra[xa], ra[xb], ax), lerp(rb[xa], rb[xb], ax), ay);
+    }
+    uint32_t nearest(int32_t tx, int32_t ty) const {
+        // Back from centre-relative positions to plain ones.
+        const int x = std::clamp((tx + 32768) >> 16, 0, w - 1), y = std::clamp((ty + 32768) >> 16, 0, h - 1);
+        return px[size_t(y) * size_t(w) + size_t(x)];
+    }
+};
+
+// The shader's tint: colour times opacity, opacity alone for alpha.
+struct Tint {
+    uint32_t r, g, b, a;
+    explicit Tint(Color4 c) : r(div255(c.r * c.a)), g(div255(c.g * c.a)), b(div255(c.b * c.a)), a(c.a) {}
+};
+
+// Shades pixels [x0, x1] of one row, the texture position stepping along.
+template <bool Textured, bool Bilinear, bool Additive>
+void shadeSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
+               const Tint& tint) {
+    uint8_t* d = row + size_t(x0) * 4;
+    for (int x = x0; x <= x1; ++x, d += 4, tx += dtx, ty += dty) {
+        uint32_t s = 0xFFFFFFFFu;
+        if constexpr (Textured) {
+            const auto cx = int32_t(std::clamp<int64_t>(tx, smp.loX, smp.hiX));
+            const auto cy = int32_t(std::clamp<int64_t>(ty, smp.loY, smp.hiY));
+            s = Bilinear ? smp.bilinear(cx, cy) : smp.nearest(cx, cy);
+            if (s == 0) continue;  // transparent texels: most of an effect's square
+        }
+        const uint32_t sa = div255((s >> 24) * tint.a);
+        if (sa == 0) continue;
+        const uint32_t pr = div255((s & 255) * tint.r), pg = div255(((s >> 8) & 255) * tint.g),
+                       pb = div255(((s >> 16) & 255) * tint.b);
+        if constexpr (Additive) {
+            d[0] = uint8_t(std::min<uint32_t>(255, d[0] + pr));
+            d[1] = uint8_t(std::min<uint32_t>(255, d[1] + pg));
+            d[2] = uint8_t(std::min<uint32_t>(255, d[2] + pb));
+            d[3] = uint8_t(std::min<uint32_t>(255, d[3] + sa));
+        } else if (sa == 255) {
+            d[0] = uint8_t(pr);
+            d[1] = uint8_t(pg);
+            d[2] = uint8_t(pb);
+            d[3] = 255;
+        } else {
+            const uint32_t ia = 255 - sa;
+            d[0] = uint8_t(std::min<uint32_t>(255, pr + div255(d[0] * ia)));
+            d[1] = uint8_t(std::min<uint32_t>(255, pg + div255(d[1] * ia)));
+            d[2] = uint8_t(std::min<uint32_t>(255, pb + div255(d[2] * ia)));
+            d[3] = uint8_t(std::min<uint32_t>(255, sa + div255(d[3] * ia)));
+        }
+    }
+}
+
+using SpanFn = void (*)(uint8_t*, int, int, int64_t, int64_t, int64_t, int64_t, const Sampler&, const Tint&);
+
+SpanFn spanFor(bool textured, Sampling sampling, bool additive) {
+    if (!textured) return additive ? shadeSpan<false, false, true> : shadeSpan<false, false, false>;
+    if (sampling == Sampling::Nearest) return additive ? shadeSpan<true, false, true> : shadeSpan<true, false, false>;
+    return additive ? shadeSpan<true, true, true> : shadeSpan<true, true, false>;
 }
 
 float edge(P a, P b, P p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
@@ -77,8 +141,14 @@ bool ownsTies(P a, P b) {
 
 struct Clip { int x0, y0, x1, y1; };  // inclusive
 
-void drawTriangle(Image& img, const Quad& q, const SoftwareRenderer::Texels* tex, const P* v, const Vec2* uv,
-                  const RasterOptions& opt, const Clip& clip) {
+// Texture position in the sampler's fixed point; far enough out of the
+// texture to clamp to its edge, never far enough to overflow when stepped.
+inline int64_t fixedPos(float texels) {
+    return int64_t(std::clamp(texels * 65536.f - 32768.f, -1.0e12f, 1.0e12f));
+}
+
+void drawTriangle(Image& img, const Quad& q, const Sampler& smp, SpanFn span, const P* v, const Vec2* uv,
+                  const Clip& clip) {
     P a = v[0], b = v[1], c = v[2];
     Vec2 ua = uv[0], ub = uv[1], uc = uv[2];
     float area = edge(a, b, c);
@@ -94,29 +164,32 @@ void drawTriangle(Image& img, const Quad& q, const SoftwareRenderer::Texels* tex
     const float wf = float(img.width), hf = float(img.height);
     int x0 = int(std::floor(std::clamp(minX, 0.f, wf))), x1 = int(std::ceil(std::clamp(maxX, -1.f, wf - 1)));
     int y0 = int(std::floor(std::clamp(minY, 0.f, hf))), y1 = int(std::ceil(std::clamp(maxY, -1.f, hf - 1)));
-    x0 = std::max(x0, clip.x0);
-    x1 = std::min(x1, clip.x1);
+    // Rows are walked from the triangle's own left end whatever the clip, so
+    // a clipped drawing computes every pixel exactly as the full one does.
+    const int cx0 = std::max(x0, clip.x0), cx1 = std::min(x1, clip.x1);
     y0 = std::max(y0, clip.y0);
     y1 = std::min(y1, clip.y1);
-    if (x0 > x1 || y0 > y1) return;
+    if (cx0 > cx1 || y0 > y1) return;
 
     const bool tie0 = ownsTies(b, c), tie1 = ownsTies(c, a), tie2 = ownsTies(a, b);
+    auto inside = [&](float w0, float w1, float w2) {
+        if (w0 < 0 || w1 < 0 || w2 < 0) return false;
+        return !((w0 == 0 && !tie0) || (w1 == 0 && !tie1) || (w2 == 0 && !tie2));
+    };
     const float inv = 1.f / area;
-    // The shader's tint: colour times opacity, opacity alone for alpha.
-    const uint32_t ta = q.color.a;
-    const uint32_t mr = div255(q.color.r * ta), mg = div255(q.color.g * ta), mb = div255(q.color.b * ta);
-    const bool additive = q.blend == BlendMode::Additive;
+    const float tw = float(smp.w), th = float(smp.h);
 
-    // Edge functions, and with them the texture coordinates, are linear in x:
-    // step them along each row.
+    // Edge functions, and with them the texture position, are linear in x:
+    // step them along each row. The pixels inside a row of a triangle are
+    // one run: find its ends, then shade the run without further tests.
     const float d0 = -(c.y - b.y), d1 = -(a.y - c.y), d2 = -(b.y - a.y);
     const float du = (d0 * ua.x + d1 * ub.x + d2 * uc.x) * inv, dv = (d0 * ua.y + d1 * ub.y + d2 * uc.y) * inv;
+    const auto dtx = int64_t(std::clamp(du * tw * 65536.f, -1.0e12f, 1.0e12f));
+    const auto dty = int64_t(std::clamp(dv * th * 65536.f, -1.0e12f, 1.0e12f));
     for (int y = y0; y <= y1; ++y) {
         P p{float(x0) + 0.5f, float(y) + 0.5f};
         float w0 = edge(b, c, p), w1 = edge(c, a, p), w2 = edge(a, b, p);
-        uint8_t* row = &img.rgba[size_t(y) * size_t(img.width) * 4];
-        // Narrow the row to where all three edge functions can be >= 0; the
-        // per-pixel test below still decides, so a loose bound is harmless.
+        // Narrow the row to where all three edge functions can be >= 0.
         float lo = 0, hi = float(x1 - x0);
         bool empty = false;
         for (auto [w, d] : {std::pair{w0, d0}, std::pair{w1, d1}, std::pair{w2, d2}}) {
@@ -125,40 +198,23 @@ void drawTriangle(Image& img, const Quad& q, const SoftwareRenderer::Texels* tex
             else if (w < 0) empty = true;
         }
         if (empty || lo > hi + 1) continue;
-        int skip = std::max(0, int(lo) - 1);
-        int xe = std::min(x1, x0 + int(hi) + 1);
-        w0 += d0 * float(skip);
-        w1 += d1 * float(skip);
-        w2 += d2 * float(skip);
-        float l0 = w0 * inv, l1 = w1 * inv, l2 = w2 * inv;
-        float u = l0 * ua.x + l1 * ub.x + l2 * uc.x, tv = l0 * ua.y + l1 * ub.y + l2 * uc.y;
-        for (int x = x0 + skip; x <= xe; ++x, w0 += d0, w1 += d1, w2 += d2, u += du, tv += dv) {
-            if (w0 < 0 || w1 < 0 || w2 < 0) continue;
-            if ((w0 == 0 && !tie0) || (w1 == 0 && !tie1) || (w2 == 0 && !tie2)) continue;
-            uint32_t s = tex ? sample(*tex, u, tv, opt.sampling) : 0xFFFFFFFFu;
-            const uint32_t sa = div255((s >> 24) * ta);
-            if (sa == 0) continue;
-            const uint32_t pr = div255((s & 255) * mr), pg = div255(((s >> 8) & 255) * mg),
-                           pb = div255(((s >> 16) & 255) * mb);
-            uint8_t* d = row + size_t(x) * 4;
-            if (additive) {
-                d[0] = uint8_t(std::min<uint32_t>(255, d[0] + pr));
-                d[1] = uint8_t(std::min<uint32_t>(255, d[1] + pg));
-                d[2] = uint8_t(std::min<uint32_t>(255, d[2] + pb));
-                d[3] = uint8_t(std::min<uint32_t>(255, d[3] + sa));
-            } else if (sa == 255) {
-                d[0] = uint8_t(pr);
-                d[1] = uint8_t(pg);
-                d[2] = uint8_t(pb);
-                d[3] = 255;
-            } else {
-                const uint32_t ia = 255 - sa;
-                d[0] = uint8_t(std::min<uint32_t>(255, pr + div255(d[0] * ia)));
-                d[1] = uint8_t(std::min<uint32_t>(255, pg + div255(d[1] * ia)));
-                d[2] = uint8_t(std::min<uint32_t>(255, pb + div255(d[2] * ia)));
-                d[3] = uint8_t(std::min<uint32_t>(255, sa + div255(d[3] * ia)));
-            }
-        }
+        int first = std::max(0, int(lo) - 1), last = std::min(x1 - x0, int(hi) + 1);
+        while (first <= last && !inside(w0 + d0 * float(first), w1 + d1 * float(first), w2 + d2 * float(first)))
+            ++first;
+        while (last >= first && !inside(w0 + d0 * float(last), w1 + d1 * float(last), w2 + d2 * float(last)))
+            --last;
+        if (first > last) continue;
+        const float l0 = (w0 + d0 * float(first)) * inv, l1 = (w1 + d1 * float(first)) * inv,
+                    l2 = (w2 + d2 * float(first)) * inv;
+        const float u = l0 * ua.x + l1 * ub.x + l2 * uc.x, tv = l0 * ua.y + l1 * ub.y + l2 * uc.y;
+        int64_t tx = fixedPos(u * tw), ty = fixedPos(tv * th);
+        // Then the run is cut to the clip, its texture position stepped to the cut.
+        const int from = std::max(first, cx0 - x0), to = std::min(last, cx1 - x0);
+        if (from > to) continue;
+        tx += dtx * (from - first);
+        ty += dty * (from - first);
+        uint8_t* row = &img.rgba[size_t(y) * size_t(img.width) * 4];
+        span(row, x0 + from, x0 + to, tx, ty, dtx, dty, smp, Tint(q.color));
     }
 }
 
@@ -211,11 +267,12 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
         // Outside the clip: no texels to prepare, no rows to walk.
         if (maxX < float(clip.x0) || minX > float(clip.x1 + 1) || maxY < float(clip.y0) || minY > float(clip.y1 + 1))
             continue;
-        const Texels* tex = q.texture ? texelsFor(*q.texture) : nullptr;
+        const Sampler smp(q.texture ? texelsFor(*q.texture) : nullptr);
+        const SpanFn span = spanFor(q.texture != nullptr, opt.sampling, q.blend == BlendMode::Additive);
         P t1[3] = {v[0], v[1], v[2]}, t2[3] = {v[0], v[2], v[3]};
         Vec2 u1[3] = {q.uv[0], q.uv[1], q.uv[2]}, u2[3] = {q.uv[0], q.uv[2], q.uv[3]};
-        drawTriangle(image, q, tex, t1, u1, opt, clip);
-        drawTriangle(image, q, tex, t2, u2, opt, clip);
+        drawTriangle(image, q, smp, span, t1, u1, clip);
+        drawTriangle(image, q, smp, span, t2, u2, clip);
     }
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (frame_ - it->second.lastFrame > kEvictAfterDraws)

@@ -19,17 +19,24 @@ using namespace eng;
 constexpr int kW = 64, kH = 48;
 constexpr Color4 kClear{0, 0, 0, 255};
 
-RefPtr<Texture> gradient() {
+RefPtr<Texture> gradient(int n) {
     std::vector<uint8_t> px;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) px.insert(px.end(), {uint8_t(x * 60), uint8_t(y * 60), 200, uint8_t(100 + x * 50)});
-    return makeRef<Texture>("gradient", 4, 4, px);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            px.insert(px.end(), {uint8_t(x * 251 / n), uint8_t((y * 97) % 256), uint8_t((x * y * 13) % 256),
+                                 uint8_t(100 + x * 155 / n)});
+    return makeRef<Texture>("gradient", n, n, px);
 }
 
-// A backdrop, two sprites far apart and a translucent bar over them.
+// A turned, stretched backdrop at fractional positions (every pixel's texel
+// position and weights come out of the rasterizer's stepping), two sprites
+// far apart and a translucent bar over them.
 RenderList baseFrame(Texture* tex) {
+    static auto backdrop = gradient(37);
     RenderList l;
     addColorQuad(l, Affine{}, Rect{{0, 0}, {64, 48}}, {20, 40, 60, 255});
+    addTextureQuad(l, Affine{0.96f, 0.28f, -0.28f, 0.96f, 9.3f, -7.7f}, Rect{{0, 0}, {61.7f, 50.1f}}, backdrop.get(),
+                   0.02f, 0.03f, 0.97f, 0.99f, {255, 255, 255, 255});
     addTextureQuad(l, Affine{}, Rect{{4, 4}, {8, 8}}, tex, 0, 0, 1, 1, {255, 255, 255, 255});
     addTextureQuad(l, Affine{}, Rect{{50, 34}, {8, 8}}, tex, 0, 0, 1, 1, {255, 200, 100, 255});
     addColorQuad(l, Affine{}, Rect{{0, 20}, {64, 6}}, {255, 255, 255, 90});
@@ -67,7 +74,7 @@ long totalArea(const std::vector<PixelRect>& areas) {
 }
 
 TEST(ChangedAreas, PatchingTheAreasGivesTheFullRedraw) {
-    auto tex = gradient();
+    auto tex = gradient(4);
     struct Case {
         std::string name;
         std::function<void(RenderList&)> change;
@@ -75,8 +82,8 @@ TEST(ChangedAreas, PatchingTheAreasGivesTheFullRedraw) {
     };
     const std::vector<Case> cases = {
         {"nothing changes", [](RenderList&) {}, 0},
-        {"a sprite moves by a fraction of a pixel", [](RenderList& l) { for (auto& c : l.quads[1].corner) c.x += 0.3f; }, 200},
-        {"a sprite fades", [](RenderList& l) { l.quads[2].color.a = 128; }, 120},
+        {"a sprite moves by a fraction of a pixel", [](RenderList& l) { for (auto& c : l.quads[2].corner) c.x += 0.3f; }, 200},
+        {"a sprite fades", [](RenderList& l) { l.quads[3].color.a = 128; }, 120},
         {"a quad is added on top", [](RenderList& l) {
              addColorQuad(l, Affine{}, Rect{{30, 10}, {3, 3}}, {255, 0, 0, 200}, BlendMode::Additive);
          }, 40},
@@ -84,14 +91,14 @@ TEST(ChangedAreas, PatchingTheAreasGivesTheFullRedraw) {
         {"a quad is added in the middle", [](RenderList& l) {
              RenderList extra;
              addColorQuad(extra, Affine{}, Rect{{20, 30}, {4, 4}}, {0, 255, 0, 255});
-             l.quads.insert(l.quads.begin() + 2, extra.quads[0]);
+             l.quads.insert(l.quads.begin() + 3, extra.quads[0]);
          }, 64 * 9 + 200},
         {"both sprites change, the backdrop between stays clean",
          [](RenderList& l) {
-             l.quads[1].color.r = 10;
-             l.quads[2].uv[0].x = 0.5f;
+             l.quads[2].color.r = 10;
+             l.quads[3].uv[0].x = 0.5f;
          }, 2 * 200},
-        {"the texture is another one", [&](RenderList& l) { l.quads[1].texture = nullptr; }, 200},
+        {"the texture is another one", [&](RenderList& l) { l.quads[2].texture = nullptr; }, 200},
     };
     for (const Case& c : cases) {
         RenderList before = baseFrame(tex.get()), now = baseFrame(tex.get());

@@ -9,6 +9,9 @@ board is drawn in its colour at its cell. The window's own state dump must
 equal the headless one, so the replay is faithful too. The window's frames
 (settled, and a third of a second into the clear, with fades and additive
 effects) must also match the software renderer's drawing of the same state.
+Both of the window's renderers are checked: GL, and the software renderer
+that draws only what changed into the window surface (where its frames, built
+up from hundreds of partial redraws, must equal one full drawing).
 """
 import argparse
 import json
@@ -235,10 +238,11 @@ def check_board(shot_path, scene, board, offset, atlas):
     return failures
 
 
-def run_window(desktop, work, name, script, frames):
+def run_window(desktop, work, name, script, frames, renderer):
     """Plays `script` in the real window under Xvfb, stopping on its last
     frame (`frames` in all), and returns the window's screenshot, the same
     frame drawn by the software renderer, and the window's stdout."""
+    name = "%s-%s" % (name, renderer)
     store = os.path.join(work, name + "-store.json")
     with open(store, "w") as f:
         json.dump(played_store(), f)
@@ -251,11 +255,20 @@ def run_window(desktop, work, name, script, frames):
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x1024x24", desktop, "--store", store,
                         "--seed", str(SEED), "--clock-ms", str(CLOCK_MS), "--size", "%dx%d" % WINDOW,
-                        "--no-stats", "--script", path, "--quit-after", "%.3f" % seconds, "--screenshot", shot],
+                        "--renderer", renderer, "--script", path, "--quit-after", "%.3f" % seconds,
+                        "--screenshot", shot],
                        capture_output=True, text=True, timeout=120, env=env)
     if r.returncode != 0 or not os.path.exists(shot) or not os.path.exists(soft):
         sys.exit("morlo-desktop failed (%d): %s" % (r.returncode, r.stderr.strip()))
     return shot, soft, r.stdout
+
+
+def identical(window_path, soft_path):
+    """The window's software frames, patched where each frame changed, end
+    exactly as one full drawing of the last state."""
+    a, b = Image.open(window_path).convert("RGB"), Image.open(soft_path).convert("RGB")
+    box = ImageChops.difference(a, b).getbbox() if a.size == b.size else (0, 0) + a.size
+    return [] if box is None else ["partial redraws left pixels unlike a full drawing in %s" % (box,)]
 
 
 def compare_renderers(gl_path, soft_path):
@@ -304,25 +317,30 @@ def main():
         if len(expected["board"]) != 100 - size:
             sys.exit("the tap on a group of %d left %d blocks" % (size, len(expected["board"])))
 
-        # The window's runs also save their last frame from the software renderer.
-        shot, soft, stdout = run_window(desktop, work, "settled", script, frames)
-        if args.keep:
-            shutil.copy(shot, args.keep)
-        window_dumps = dumps_of(stdout)
-        if not window_dumps or window_dumps[-1]["game"]["board"] != expected["board"]:
-            sys.exit("the window's replay ended on another board than the headless run")
-        final = window_dumps[-1]
-        failures = check_board(shot, final["scene"], expected["board"], layer_offset(final["scene"]), Atlas(assets))
-        board_failures = len(failures)
-        failures += compare_renderers(shot, soft)
-        # A third of a second into the clear: fading blocks, score numbers, particles
-        # and skeleton effects (additive blending) are on screen.
-        mid_shot, mid_soft, _ = run_window(desktop, work, "clearing", start + tap + "wait 0.3\n", 2 + 180 + 2 + 18)
-        failures += ["while clearing: " + f for f in compare_renderers(mid_shot, mid_soft)]
+        failures = []
+        atlas = Atlas(assets)
+        for renderer in ("gl", "software"):
+            # The window's runs also save their last frame from the software renderer.
+            shot, soft, stdout = run_window(desktop, work, "settled", script, frames, renderer)
+            if args.keep:
+                shutil.copy(shot, "%s-%s.png" % (os.path.splitext(args.keep)[0], renderer))
+            window_dumps = dumps_of(stdout)
+            if not window_dumps or window_dumps[-1]["game"]["board"] != expected["board"]:
+                sys.exit("the %s window's replay ended on another board than the headless run" % renderer)
+            final = window_dumps[-1]
+            board = check_board(shot, final["scene"], expected["board"], layer_offset(final["scene"]), atlas)
+            same = compare_renderers(shot, soft) if renderer == "gl" else identical(shot, soft)
+            failures += ["%s: %s" % (renderer, f) for f in board + same]
+            # A third of a second into the clear: fading blocks, score numbers, particles
+            # and skeleton effects (additive blending) are on screen.
+            mid_shot, mid_soft, _ = run_window(desktop, work, "clearing", start + tap + "wait 0.3\n",
+                                               2 + 180 + 2 + 18, renderer)
+            same = compare_renderers(mid_shot, mid_soft) if renderer == "gl" else identical(mid_shot, mid_soft)
+            failures += ["%s while clearing: %s" % (renderer, f) for f in same]
+            print("%s board check: %d of %d cells drawn right" % (renderer, len(expected["board"]) - len(board),
+                                                                  len(expected["board"])))
         for f in failures:
             print(f)
-        print("board check: %d of %d cells drawn right" % (len(expected["board"]) - board_failures,
-                                                           len(expected["board"])))
         return 1 if failures else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

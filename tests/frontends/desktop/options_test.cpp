@@ -8,13 +8,14 @@ namespace {
 
 using desktop::parseOptions;
 
-TEST(DesktopOptions, DefaultsAreAPortraitWindowWithStats) {
+TEST(DesktopOptions, DefaultsAreAPortraitWindowWithoutStats) {
     std::string error;
     auto o = parseOptions({}, error);
     ASSERT_TRUE(o);
     EXPECT_EQ(o->width, 450);
     EXPECT_EQ(o->height, 800);
-    EXPECT_TRUE(o->stats);
+    EXPECT_FALSE(o->stats);
+    EXPECT_EQ(o->renderer, desktop::RendererChoice::Auto);
     EXPECT_FALSE(o->fullscreen);
     EXPECT_FALSE(o->seed);
     EXPECT_FALSE(o->quitAfter);
@@ -23,7 +24,7 @@ TEST(DesktopOptions, DefaultsAreAPortraitWindowWithStats) {
 
 TEST(DesktopOptions, EveryOptionLandsInItsField) {
     std::string error;
-    auto o = parseOptions({"--size", "720x1280", "--fullscreen", "--no-stats", "--store", "s.json", "--seed", "42",
+    auto o = parseOptions({"--size", "720x1280", "--fullscreen", "--stats", "--renderer", "software", "--store", "s.json", "--seed", "42",
                            "--clock-ms", "1700000000000", "--script", "play.txt", "--quit-after", "6.5",
                            "--screenshot", "out.png", "--assets", "a", "--analytics-log", "a.jsonl", "--verbose"},
                           error);
@@ -31,7 +32,8 @@ TEST(DesktopOptions, EveryOptionLandsInItsField) {
     EXPECT_EQ(o->width, 720);
     EXPECT_EQ(o->height, 1280);
     EXPECT_TRUE(o->fullscreen);
-    EXPECT_FALSE(o->stats);
+    EXPECT_TRUE(o->stats);
+    EXPECT_EQ(o->renderer, desktop::RendererChoice::Software);
     EXPECT_EQ(o->storePath, "s.json");
     EXPECT_EQ(o->seed, 42u);
     EXPECT_EQ(o->clockMs, 1700000000000);
@@ -54,6 +56,8 @@ TEST(DesktopOptions, WrongOptionsAreRefusedWithTheirReason) {
         {{"--size", "450x800x2"}, "--size needs WxH"},
         {{"--size"}, "--size needs WxH"},
         {{"--seed", "-3"}, "--seed needs"},
+        {{"--renderer", "vulkan"}, "--renderer needs gl or software"},
+        {{"--renderer"}, "--renderer needs gl or software"},
         {{"--seed", "7a"}, "--seed needs"},
         {{"--clock-ms", "-1"}, "--clock-ms needs"},
         {{"--quit-after", "nan"}, "--quit-after needs"},
