@@ -66,6 +66,12 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
             state.SkipWithError(err.str().c_str());
             break;
         }
+        // The fixture must still lead where it says, or the figures measure something else.
+        const nlohmann::json game = session.dump()["game"];
+        if (game.is_null() || !game.value("tripleScore", false) || game["board"].size() != 72) {
+            state.SkipWithError("the fixture did not start the 20-block clear in the triple period");
+            break;
+        }
         eng::Director& d = eng::Director::get();
         eng::RasterOptions ro;
         ro.scale = d.contentScale();
@@ -73,6 +79,7 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
         eng::Image full(kWidth, kHeight), patched(kWidth, kHeight);
         eng::RenderList shown, list;
         eng::collectScene(session.scene(), shown);
+        eng::TextureVersions shownVersions = eng::textureVersions(shown);
         // Both start with the textures on screen prepared, as in a running window.
         patchRenderer.draw(shown, patched, ro);
         fullRenderer.draw(shown, full, ro);
@@ -89,7 +96,7 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
             fullRenderer.draw(list, full, ro);
             double t3 = threadMs();
             long redrawn = 0;
-            for (const eng::PixelRect& a : eng::changedAreas(shown, list, kWidth, kHeight, ro.scale)) {
+            for (const eng::PixelRect& a : eng::changedAreas(shown, shownVersions, list, kWidth, kHeight, ro.scale)) {
                 for (int y = a.y; y < a.y + a.h; ++y)
                     std::fill_n(&patched.rgba[(size_t(y) * kWidth + size_t(a.x)) * 4], size_t(a.w) * 4, uint8_t(0));
                 eng::RasterOptions clipped = ro;
@@ -99,6 +106,7 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
             }
             double t4 = threadMs();
             std::swap(shown, list);
+            shownVersions = eng::textureVersions(shown);
             worst.update = std::max(worst.update, t1 - t0);
             worst.list = std::max(worst.list, t2 - t1);
             worst.fullDraw = std::max(worst.fullDraw, t3 - t2);

@@ -103,6 +103,7 @@ private:
     std::future<std::unique_ptr<MixerDevice>> audioOpening_;
     eng::RenderList list_;
     eng::RenderList shown_;   // the list of the frame on screen
+    eng::TextureVersions shownVersions_;  // its textures' versions when drawn
     bool redrawAll_ = true;   // the screen may not show shown_ (first frame, new size)
     int fbWidth_ = 0, fbHeight_ = 0;
     int winWidth_ = 0, winHeight_ = 0;
@@ -297,7 +298,7 @@ void DesktopRun::draw(bool takeShot) {
     if (redrawAll_ || (takeShot && !software_))
         areas.push_back({0, 0, fbWidth_, fbHeight_});
     else
-        areas = eng::changedAreas(shown_, list_, fbWidth_, fbHeight_, scale);
+        areas = eng::changedAreas(shown_, shownVersions_, list_, fbWidth_, fbHeight_, scale);
     const bool unchanged = areas.empty();
     if (!unchanged) {
         if (software_) {
@@ -316,6 +317,7 @@ void DesktopRun::draw(bool takeShot) {
         }
     }
     std::swap(shown_, list_);
+    if (!unchanged) shownVersions_ = eng::textureVersions(shown_);
     redrawAll_ = false;
     if (unchanged) return;  // the screen already shows this frame
     if (!software_) window_.present();

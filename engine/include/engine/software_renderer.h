@@ -4,7 +4,6 @@
 // the top.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/damage.h"
@@ -32,34 +31,19 @@ struct RasterOptions {
     PixelRect clip;   // only these pixels are drawn; empty: the whole image
 };
 
-// Draws quad lists on the CPU in integer arithmetic, with premultiplied
-// copies of the textures it meets kept between frames (so a frame redrawing
-// a small area touches only that area's texels). Normal blending is source
-// over, additive adds; texels are multiplied by the quad colour, the same
-// arithmetic as the GL renderer's shader.
+// Draws quad lists on the CPU in integer arithmetic, straight from the
+// textures' premultiplied pixels. Normal blending is source over, additive
+// adds; texels are multiplied by the quad colour with its opacity, the same
+// arithmetic as the GL renderer's shader. Only pixels inside the clip are
+// touched, each exactly as a drawing of the whole image would leave it, so
+// a kept frame can be patched where it changed.
 class SoftwareRenderer {
 public:
-    // Draws `list` in order over what `image` already holds, inside
-    // options.clip. Copies of textures unused for a while are dropped.
+    // Draws `list` in order over what `image` already holds, inside options.clip.
     void draw(const RenderList& list, Image& image, const RasterOptions& options = {});
-    // Premultiplied texture copies held now.
-    size_t cachedTextures() const { return cache_.size(); }
-
-    struct Texels {
-        int width = 0, height = 0;
-        std::vector<uint32_t> rgba;  // premultiplied, r in the low byte
-        uint64_t lastFrame = 0;
-    };
-
-private:
-    const Texels* texelsFor(const Texture& t);
-
-    std::unordered_map<uint64_t, Texels> cache_;
-    uint64_t frame_ = 0;
 };
 
-// Draws the quads in order over what `image` already holds (a one-off
-// SoftwareRenderer: for screenshots and tests).
+// Draws the quads in order over what `image` already holds.
 void rasterize(const RenderList& list, Image& image, const RasterOptions& options = {});
 // Collects the scene under `root` and draws it on a cleared image.
 Image renderScene(Node* root, int width, int height, const RasterOptions& options = {},

@@ -71,17 +71,30 @@ bool sameQuad(const Quad& a, const Quad& b) {
     return a.color == b.color && a.blend == b.blend;
 }
 
-std::vector<PixelRect> changedAreas(const RenderList& before, const RenderList& now, int width, int height,
-                                    float scale) {
+TextureVersions textureVersions(const RenderList& list) {
+    TextureVersions v;
+    for (const Quad& q : list.quads)
+        if (q.texture) v[q.texture->id()] = q.texture->version();
+    return v;
+}
+
+std::vector<PixelRect> changedAreas(const RenderList& before, const TextureVersions& beforeVersions,
+                                    const RenderList& now, int width, int height, float scale) {
     std::vector<PixelRect> areas;
     if (width <= 0 || height <= 0) return areas;
     const auto& a = before.quads;
     const auto& b = now.quads;
+    auto unchanged = [&](const Quad& x, const Quad& y) {
+        if (!sameQuad(x, y)) return false;
+        if (!x.texture) return true;
+        auto it = beforeVersions.find(x.texture->id());
+        return it != beforeVersions.end() && it->second == x.texture->version();
+    };
     // Frames mostly share a long head and tail; what lies between changed.
     size_t head = 0;
-    while (head < a.size() && head < b.size() && sameQuad(a[head], b[head])) ++head;
+    while (head < a.size() && head < b.size() && unchanged(a[head], b[head])) ++head;
     size_t tail = 0;
-    while (tail < a.size() - head && tail < b.size() - head && sameQuad(a[a.size() - 1 - tail], b[b.size() - 1 - tail]))
+    while (tail < a.size() - head && tail < b.size() - head && unchanged(a[a.size() - 1 - tail], b[b.size() - 1 - tail]))
         ++tail;
     const size_t na = a.size() - head - tail, nb = b.size() - head - tail;
     auto dirty = [&](const Quad& q) {
@@ -91,7 +104,7 @@ std::vector<PixelRect> changedAreas(const RenderList& before, const RenderList& 
         // Same count: pair them up, so an unchanged quad between two changed
         // ones (the backdrop between two moving sprites) stays clean.
         for (size_t i = head; i < head + na; ++i) {
-            if (sameQuad(a[i], b[i])) continue;
+            if (unchanged(a[i], b[i])) continue;
             dirty(a[i]);
             dirty(b[i]);
         }

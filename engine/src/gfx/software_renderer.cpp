@@ -1,6 +1,8 @@
 #include "engine/software_renderer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 #include <cmath>
 
@@ -28,15 +30,15 @@ namespace {
 
 struct P { float x, y; };
 
-// Textures unused for this many draws give up their premultiplied copy.
-constexpr uint64_t kEvictAfterDraws = 120;
-
 // x / 255 rounded, exact for 0..65535.
 inline uint32_t div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
-inline uint32_t premultiply(const uint8_t* p) {
-    uint32_t a = p[3];
-    return div255(p[0] * a) | div255(p[1] * a) << 8 | div255(p[2] * a) << 16 | a << 24;
+// Texels as they are in memory, R G B A: red in the low byte.
+static_assert(std::endian::native == std::endian::little, "texels are read as little-endian words");
+inline uint32_t texel(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
 }
 
 // Linear blend of two packed texels by t/256, two channels per multiply.
@@ -51,14 +53,14 @@ inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t t) {
 // bilinear weight is the second byte, the texel the upper half. Positions
 // outside the texture clamp to its edge.
 struct Sampler {
-    const uint32_t* px = nullptr;
+    const uint8_t* px = nullptr;  // premultiplied RGBA, as textures hold them
     int w = 0, h = 0;
     int32_t loX = 0, hiX = 0, loY = 0, hiY = 0;
-    explicit Sampler(const SoftwareRenderer::Texels* t) {
+    explicit Sampler(const Texture* t) {
         if (!t) return;
-        px = t->rgba.data();
-        w = t->width;
-        h = t->height;
+        px = t->pixels().data();
+        w = t->width();
+        h = t->height();
         loX = -32768, hiX = w * 65536 - 32768, loY = -32768, hiY = h * 65536 - 32768;
     }
     // Interpolating premultiplied texels keeps transparent texels from
@@ -68,14 +70,15 @@ struct Sampler {
         const int x0 = tx >> 16, y0 = ty >> 16;
         const uint32_t ax = uint32_t(tx >> 8) & 255, ay = uint32_t(ty >> 8) & 255;
         const int xa = std::max(x0, 0), xb = std::min(x0 + 1, w - 1);
-        const uint32_t* ra = px + size_t(std::max(y0, 0)) * size_t(w);
-        const uint32_t* rb = px + size_t(std::min(y0 + 1, h - 1)) * size_t(w);
-        return lerp(lerp(ra[xa], ra[xb], ax), lerp(rb[xa], rb[xb], ax), ay);
+        const uint8_t* ra = px + size_t(std::max(y0, 0)) * size_t(w) * 4;
+        const uint8_t* rb = px + size_t(std::min(y0 + 1, h - 1)) * size_t(w) * 4;
+        return lerp(lerp(texel(ra + xa * 4), texel(ra + xb * 4), ax), lerp(texel(rb + xa * 4), texel(rb + xb * 4), ax),
+                    ay);
     }
     uint32_t nearest(int32_t tx, int32_t ty) const {
         // Back from centre-relative positions to plain ones.
         const int x = std::clamp((tx + 32768) >> 16, 0, w - 1), y = std::clamp((ty + 32768) >> 16, 0, h - 1);
-        return px[size_t(y) * size_t(w) + size_t(x)];
+        return texel(px + (size_t(y) * size_t(w) + size_t(x)) * 4);
     }
 };
 
@@ -220,24 +223,7 @@ void drawTriangle(Image& img, const Quad& q, const Sampler& smp, SpanFn span, co
 
 }  // namespace
 
-const SoftwareRenderer::Texels* SoftwareRenderer::texelsFor(const Texture& t) {
-    auto it = cache_.find(t.id());
-    if (it == cache_.end()) {
-        Texels x;
-        x.width = t.width();
-        x.height = t.height();
-        const size_t n = size_t(x.width) * size_t(x.height);
-        x.rgba.resize(n);
-        const uint8_t* px = t.pixels().data();
-        for (size_t i = 0; i < n; ++i) x.rgba[i] = premultiply(px + i * 4);
-        it = cache_.emplace(t.id(), std::move(x)).first;
-    }
-    it->second.lastFrame = frame_;
-    return &it->second;
-}
-
 void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOptions& opt) {
-    ++frame_;
     if (image.width <= 0 || image.height <= 0) return;
     Clip clip{0, 0, image.width - 1, image.height - 1};
     if (!opt.clip.empty()) {
@@ -267,18 +253,12 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
         // Outside the clip: no texels to prepare, no rows to walk.
         if (maxX < float(clip.x0) || minX > float(clip.x1 + 1) || maxY < float(clip.y0) || minY > float(clip.y1 + 1))
             continue;
-        const Sampler smp(q.texture ? texelsFor(*q.texture) : nullptr);
+        const Sampler smp(q.texture);
         const SpanFn span = spanFor(q.texture != nullptr, opt.sampling, q.blend == BlendMode::Additive);
         P t1[3] = {v[0], v[1], v[2]}, t2[3] = {v[0], v[2], v[3]};
         Vec2 u1[3] = {q.uv[0], q.uv[1], q.uv[2]}, u2[3] = {q.uv[0], q.uv[2], q.uv[3]};
         drawTriangle(image, q, smp, span, t1, u1, clip);
         drawTriangle(image, q, smp, span, t2, u2, clip);
-    }
-    for (auto it = cache_.begin(); it != cache_.end();) {
-        if (frame_ - it->second.lastFrame > kEvictAfterDraws)
-            it = cache_.erase(it);
-        else
-            ++it;
     }
 }
 

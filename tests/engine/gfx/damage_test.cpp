@@ -103,7 +103,7 @@ TEST(ChangedAreas, PatchingTheAreasGivesTheFullRedraw) {
     for (const Case& c : cases) {
         RenderList before = baseFrame(tex.get()), now = baseFrame(tex.get());
         c.change(now);
-        auto areas = changedAreas(before, now, kW, kH, 1);
+        auto areas = changedAreas(before, textureVersions(before), now, kW, kH, 1);
         EXPECT_LE(totalArea(areas), c.maxArea) << c.name;
         if (c.maxArea == 0) {
             EXPECT_TRUE(areas.empty()) << c.name;
@@ -112,12 +112,29 @@ TEST(ChangedAreas, PatchingTheAreasGivesTheFullRedraw) {
     }
 }
 
+// A glyph page that gains glyphs changes in place: same texture, same quads.
+TEST(ChangedAreas, ATextureChangedInPlaceDirtiesItsQuads) {
+    auto page = gradient(8);
+    RenderList frame;
+    addColorQuad(frame, Affine{}, Rect{{0, 0}, {64, 48}}, {20, 40, 60, 255});
+    addTextureQuad(frame, Affine{}, Rect{{4, 4}, {8, 8}}, page.get(), 0, 0, 0.5f, 0.5f, {255, 255, 255, 255});
+    addTextureQuad(frame, Affine{}, Rect{{40, 30}, {8, 8}}, page.get(), 0.5f, 0.5f, 1, 1, {255, 255, 255, 255});
+    const TextureVersions shown = textureVersions(frame);
+    EXPECT_TRUE(changedAreas(frame, shown, frame, kW, kH, 1).empty());
+    page->editPixels()[0] = 7;
+    page->markChanged(0, 1);
+    auto areas = changedAreas(frame, shown, frame, kW, kH, 1);
+    EXPECT_EQ(areas.size(), 2u);
+    EXPECT_LE(totalArea(areas), 2 * 100);
+    EXPECT_TRUE(changedAreas(frame, textureVersions(frame), frame, kW, kH, 1).empty());
+}
+
 TEST(ChangedAreas, ScaledTargetsAndOffScreenOrBrokenQuads) {
     RenderList before, now;
     addColorQuad(before, Affine{}, Rect{{10, 10}, {10, 10}}, {255, 0, 0, 255});
     addColorQuad(now, Affine{}, Rect{{10, 10}, {10, 10}}, {0, 255, 0, 255});
     // At 2 pixels a point, design (10..20, 10..20) is pixels x 20..40, rows 60..80 of 100 (and a pixel of margin).
-    auto areas = changedAreas(before, now, 100, 100, 2);
+    auto areas = changedAreas(before, textureVersions(before), now, 100, 100, 2);
     ASSERT_EQ(areas.size(), 1u);
     EXPECT_EQ(areas[0], (PixelRect{19, 59, 22, 22}));
 
@@ -126,10 +143,10 @@ TEST(ChangedAreas, ScaledTargetsAndOffScreenOrBrokenQuads) {
     for (auto& c : far.quads[0].corner) c.x += 1000;
     RenderList farther = far;
     farther.quads[0].color.g = 9;
-    EXPECT_TRUE(changedAreas(far, farther, 100, 100, 2).empty());
+    EXPECT_TRUE(changedAreas(far, textureVersions(far), farther, 100, 100, 2).empty());
     RenderList broken = before;
     broken.quads[0].corner[2].y = std::numeric_limits<float>::quiet_NaN();
-    areas = changedAreas(before, broken, 100, 100, 2);
+    areas = changedAreas(before, textureVersions(before), broken, 100, 100, 2);
     ASSERT_EQ(areas.size(), 1u);
     EXPECT_EQ(areas[0], (PixelRect{0, 0, 100, 100}));
 }
@@ -140,7 +157,7 @@ TEST(ChangedAreas, ManyScatteredChangesStayAFewAreasCoveringEveryChange) {
         addColorQuad(before, Affine{}, Rect{{float(i * 10), 5}, {2, 2}}, {255, 0, 0, 255});
         addColorQuad(now, Affine{}, Rect{{float(i * 10), 5}, {2, 2}}, {255, 0, uint8_t(i + 1), 255});
     }
-    auto areas = changedAreas(before, now, 200, 20, 1);
+    auto areas = changedAreas(before, textureVersions(before), now, 200, 20, 1);
     EXPECT_LE(areas.size(), 6u);
     for (const Quad& q : now.quads) {
         PixelRect b = quadBounds(q, 200, 20, 1);
