@@ -107,12 +107,15 @@ void Game::resetPosition() {
 
 void Game::addCube(int c1, int c2, int c3, int c4, int c5, int c6, int c7, int c8, int c9, int c10) {
     const int counts[board::kColumns] = {c1, c2, c3, c4, c5, c6, c7, c8, c9, c10};
+    // New blocks come in the colours the board was dealt in: a four-colour
+    // challenge level (2 and 3 as well as 1) stays four-coloured as it refills.
+    const int colourLevel = colourLevelFor(*this);
     for (int c = 1; c <= board::kColumns; ++c) {
         const int k = std::clamp(counts[c - 1], 0, board::kRows);
         for (int j = 1; j <= k; ++j) {
             const int r = board::kRows - k + j;
             auto b = cube::create(dealX(c), static_cast<int>(board::kCellHeight * (r + 4) - 67.5), board::tagOf(c, r),
-                                  level);
+                                  colourLevel);
             addChild(b, 2);
             b->setAutoAdd(true);
             board.append(b.get());

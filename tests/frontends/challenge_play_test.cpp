@@ -193,6 +193,22 @@ TEST_F(ChallengeRun, ReachingTheScoreInTimeWinsStopsTheTimerAndUnlocksTheNextLev
     }
 }
 
+// Levels 1 to 3 are dealt in four colours, and the blocks that refill the
+// board keep to them; from level 4 on all five come.
+TEST_F(ChallengeRun, RefillsComeInTheColoursTheBoardWasDealtIn) {
+    for (int n : {2, 3}) {
+        startLevel(n);
+        run("wait 2.5\n");
+        json d = dump();
+        for (int i = 0; i < 12; ++i) {
+            for (const auto& b : d["game"]["board"]) ASSERT_NE(b["colour"], 4) << "level " << n << ", clear " << i;
+            run(tapOn(groupsOf(d["game"]).front()) + "wait 1.2\n");
+            d = dump();
+            if (won(d)) break;
+        }
+    }
+}
+
 TEST_F(ChallengeRun, WinningAnOlderLevelUnlocksNothing) {
     auto s = fixture::playedStore();
     s["level_now"] = 3;
