@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 
 #include "test_block.h"
 
@@ -27,6 +28,7 @@ struct SettleCase {
     const char* name;
     std::vector<std::string> rows;
 };
+void PrintTo(const SettleCase& c, std::ostream* os) { *os << c.name; }
 
 class Settle : public ::testing::TestWithParam<SettleCase> {};
 
