@@ -19,6 +19,7 @@
 #include "platform/host_bridge.h"
 #include "play/Game.h"
 #include "play/kit.h"
+#include "play/preload.h"
 
 namespace {
 
@@ -131,6 +132,7 @@ bool start::init() {
 
     applySoundSwitches();
     createStartMenu();
+    preload::menuSounds();
     return true;
 }
 

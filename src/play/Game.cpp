@@ -11,6 +11,7 @@
 #include "engine/skeleton_animation.h"
 #include "persist/stored_keys.h"
 #include "play/kit.h"
+#include "play/preload.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ bool Game::init() {
     const float H = win.height;
 
     kit::addAtlas("Plist.plist");
+    preload::playScreenSounds();
 
     auto hud = kit::loadLayout("game.csb");
     addChild(hud, 1, 201);

@@ -8,6 +8,7 @@
 #include "board/cells.h"
 #include "board/cube.h"
 #include "driver/node_path.h"
+#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/node.h"
 #include "engine/random.h"
@@ -125,6 +126,16 @@ TEST_F(GameSession, TenMinutesOfRandomTapsKeepTheBoardConsistentAndLeaveNoNodes)
                 virt, wall, virt / wall, taps_made, checks, levels, restarts);
     EXPECT_GT(checks, 100);
     EXPECT_GT(taps_made, 500);
+
+    // No effect waits for its file in the frame that plays it: each one was
+    // preloaded with the screen that plays it.
+    std::set<std::string> preloaded, late;
+    for (const auto& c : eng::Audio::get().calls()) {
+        const std::string file = c.args.value("file", "");
+        if (c.call == "preload") preloaded.insert(file);
+        if (c.call == "playEffect" && !preloaded.count(file)) late.insert(file);
+    }
+    EXPECT_TRUE(late.empty()) << "played before they were preloaded: " << nlohmann::json(late).dump();
 }
 
 }  // namespace
