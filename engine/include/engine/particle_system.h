@@ -3,6 +3,7 @@
 // particles live in the parent's space: moving the emitter afterwards does
 // not drag the particles already out. Random draws come from the director's
 // effect stream, never the game's.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,18 +47,21 @@ public:
     // A system from a parsed configuration and the image its particles show
     // (null draws flat-colour squares).
     static RefPtr<ParticleSystem> createWithConfig(ParticleConfig config, RefPtr<SpriteFrame> image);
+    // Forgets the parsed files (each is read once, then shared by every system).
+    static void clearCache();
 
     const char* kind() const override { return "particles"; }
     // Adds "file", "active", "particles" (alive count) and "duration".
     void describe(nlohmann::json& out) const override;
 
-    const ParticleConfig& config() const { return config_; }
+    // Shared by every system made from the same file.
+    const ParticleConfig& config() const { return *config_; }
     const std::string& file() const { return file_; }
 
     // Seconds of emission from now on: -1 forever, 0 stops emitting at once
     // (live particles play out).
     void setDuration(float seconds);
-    float duration() const { return config_.duration; }
+    float duration() const { return duration_; }
     // Stops emission (live particles play out).
     void stopSystem();
     // Drops live particles and starts emitting again.
@@ -88,13 +92,14 @@ public:
     void collectQuads(RenderList& out, const Affine& world, uint8_t opacity) const override;
 
 protected:
-    ParticleSystem(ParticleConfig config, RefPtr<SpriteFrame> image, bool active);
+    ParticleSystem(std::shared_ptr<const ParticleConfig> config, RefPtr<SpriteFrame> image, bool active);
 
 private:
     void emitOne();
 
-    ParticleConfig config_;
+    std::shared_ptr<const ParticleConfig> config_;
     RefPtr<SpriteFrame> image_;
+    float duration_;  // this system's own: setDuration changes it
     std::string file_;
     std::vector<Particle> particles_;
     bool active_ = true;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -30,45 +32,80 @@ float draw(const float (&range)[2]) { return draw(range[0], range[1]); }
 float spread(float var) { return var == 0 ? 0.0f : draw(-std::fabs(var), std::fabs(var)); }
 }  // namespace
 
+namespace {
+
+// A particle file read and parsed once, whatever number of systems use it:
+// every cleared block starts one. Keyed by asset root and name.
+struct ParsedParticles {
+    std::shared_ptr<const ParticleConfig> config;  // null when the file is missing or broken
+    RefPtr<SpriteFrame> image;                      // for a `texture`; frames are looked up per system
+};
+
+std::map<std::pair<std::string, std::string>, ParsedParticles, std::less<>>& parsedFiles() {
+    static std::map<std::pair<std::string, std::string>, ParsedParticles, std::less<>> cache;
+    return cache;
+}
+
+// A missing or broken file is not kept: it is reported, and read again
+// (and reported again only if the report log was cleared) the next time.
+ParsedParticles parsedFile(std::string_view file) {
+    auto& cache = parsedFiles();
+    std::pair<std::string, std::string> key{Assets::get().root(), std::string(file)};
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    ParsedParticles entry;
+    auto text = Assets::get().readText(file);
+    if (!text) return entry;
+    auto config = parseParticles(text.value, file);
+    if (!config) return entry;
+    if (!config.value.texture.empty()) {
+        auto tex = TextureCache::get().load(config.value.texture);
+        if (!tex) return entry;
+        entry.image = SpriteFrame::wholeTexture(config.value.texture, tex.value);
+    }
+    entry.config = std::make_shared<const ParticleConfig>(std::move(config.value));
+    cache.emplace(std::move(key), entry);
+    return entry;
+}
+
+}  // namespace
+
+void ParticleSystem::clearCache() { parsedFiles().clear(); }
+
 RefPtr<ParticleSystem> ParticleSystem::create(std::string_view file) {
     auto fail = [&] {
         ParticleConfig none;
         none.maxParticles = 0;  // never emits, not even after resetSystem()
-        RefPtr<ParticleSystem> ps(new ParticleSystem(std::move(none), nullptr, false));
+        RefPtr<ParticleSystem> ps(new ParticleSystem(std::make_shared<const ParticleConfig>(std::move(none)), nullptr, false));
         ps->file_ = std::string(file);
         return ps;
     };
-    auto text = Assets::get().readText(file);
-    if (!text) return fail();
-    auto config = parseParticles(text.value, file);
-    if (!config) return fail();
-    RefPtr<SpriteFrame> image;
-    if (!config.value.texture.empty()) {
-        auto tex = TextureCache::get().load(config.value.texture);
-        if (!tex) return fail();
-        image = SpriteFrame::wholeTexture(config.value.texture, tex.value);
-    } else {
-        auto frame = SpriteFrameCache::get().frame(config.value.frame);
+    const ParsedParticles parsed = parsedFile(file);
+    if (!parsed.config) return fail();
+    RefPtr<SpriteFrame> image = parsed.image;
+    if (!image) {
+        // The frame cache may have been emptied and filled again since.
+        auto frame = SpriteFrameCache::get().frame(parsed.config->frame);
         if (!frame) return fail();
         image = frame.value;
     }
-    RefPtr<ParticleSystem> ps(new ParticleSystem(std::move(config.value), std::move(image), true));
+    RefPtr<ParticleSystem> ps(new ParticleSystem(parsed.config, std::move(image), true));
     ps->file_ = std::string(file);
     return ps;
 }
 
 RefPtr<ParticleSystem> ParticleSystem::createWithConfig(ParticleConfig config, RefPtr<SpriteFrame> image) {
-    return RefPtr<ParticleSystem>(new ParticleSystem(std::move(config), std::move(image), true));
+    // Configurations built in code skip the parser's checks.
+    config.maxParticles = std::max(0, config.maxParticles);
+    if (!(config.rate >= 0)) config.rate = 0;
+    return RefPtr<ParticleSystem>(
+        new ParticleSystem(std::make_shared<const ParticleConfig>(std::move(config)), std::move(image), true));
 }
 
-ParticleSystem::ParticleSystem(ParticleConfig config, RefPtr<SpriteFrame> image, bool active)
-    : config_(std::move(config)), image_(std::move(image)), active_(active) {
+ParticleSystem::ParticleSystem(std::shared_ptr<const ParticleConfig> config, RefPtr<SpriteFrame> image, bool active)
+    : config_(std::move(config)), image_(std::move(image)), duration_(config_->duration), active_(active) {
     setAnchorPoint({0.5f, 0.5f});
-    // Configurations built in code skip the parser's checks.
-    config_.maxParticles = std::max(0, config_.maxParticles);
-    if (!(config_.rate >= 0)) config_.rate = 0;
-    if (config_.duration == 0 || config_.maxParticles == 0) active_ = false;
-    particles_.reserve(size_t(std::min(config_.maxParticles, 1024)));
+    if (duration_ == 0 || config_->maxParticles == 0) active_ = false;
+    particles_.reserve(size_t(std::min(config_->maxParticles, 1024)));
 }
 
 void ParticleSystem::describe(nlohmann::json& out) const {
@@ -76,11 +113,11 @@ void ParticleSystem::describe(nlohmann::json& out) const {
     if (!file_.empty()) out["file"] = file_;
     out["active"] = active_;
     out["particles"] = particles_.size();
-    out["duration"] = config_.duration;
+    out["duration"] = duration_;
 }
 
 void ParticleSystem::setDuration(float seconds) {
-    config_.duration = seconds < 0 ? -1.0f : seconds;
+    duration_ = seconds < 0 ? -1.0f : seconds;
     elapsed_ = 0;
     if (seconds == 0) stopSystem();
 }
@@ -94,7 +131,7 @@ void ParticleSystem::resetSystem() {
     particles_.clear();
     elapsed_ = 0;
     emitBudget_ = 0;
-    active_ = config_.duration != 0 && config_.maxParticles > 0;
+    active_ = duration_ != 0 && config_->maxParticles > 0;
 }
 
 void ParticleSystem::onEnter() {
@@ -105,15 +142,15 @@ void ParticleSystem::onEnter() {
 void ParticleSystem::emitOne() {
     Particle p;
     p.origin = position();
-    p.pos = {spread(config_.positionVar.x), spread(config_.positionVar.y)};  // braces keep x drawn first
-    p.life = draw(config_.life);
-    float angle = draw(config_.angle) * kDegToRad;
-    float speed = draw(config_.speed);
+    p.pos = {spread(config_->positionVar.x), spread(config_->positionVar.y)};  // braces keep x drawn first
+    p.life = draw(config_->life);
+    float angle = draw(config_->angle) * kDegToRad;
+    float speed = draw(config_->speed);
     p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
-    p.size = draw(config_.startSize);
-    float endSize = draw(config_.endSize);
-    p.spin = draw(config_.spin);
-    const Color4 &a = config_.startColor, &b = config_.endColor;
+    p.size = draw(config_->startSize);
+    float endSize = draw(config_->endSize);
+    p.spin = draw(config_->spin);
+    const Color4 &a = config_->startColor, &b = config_->endColor;
     float start[4] = {float(a.r), float(a.g), float(a.b), float(a.a)};
     float end[4] = {float(b.r), float(b.g), float(b.b), float(b.a)};
     for (int i = 0; i < 4; ++i) {
@@ -129,7 +166,7 @@ void ParticleSystem::update(float dt) {
     RefPtr<Node> keep(this);  // removal from the parent may drop the last reference
 
     // Move the living first, so a particle born this frame starts where it was emitted.
-    const Vec2 g = config_.gravity;
+    const Vec2 g = config_->gravity;
     particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
                                     [&](Particle& p) {
                                         p.age += dt;
@@ -146,19 +183,19 @@ void ParticleSystem::update(float dt) {
 
     if (active_) {
         float emitDt = dt;
-        if (config_.duration >= 0) emitDt = std::min(dt, std::max(0.0f, config_.duration - elapsed_));
+        if (duration_ >= 0) emitDt = std::min(dt, std::max(0.0f, duration_ - elapsed_));
         elapsed_ += dt;
-        emitBudget_ += config_.rate * emitDt;
+        emitBudget_ += config_->rate * emitDt;
         while (emitBudget_ >= 1 - kBudgetMargin) {
             emitBudget_ -= 1;
-            if (particles_.size() >= size_t(config_.maxParticles)) {
+            if (particles_.size() >= size_t(config_->maxParticles)) {
                 // A full system drops what it could not emit instead of bursting later.
                 emitBudget_ = 0;
                 break;
             }
             emitOne();
         }
-        if (config_.duration >= 0 && elapsed_ + kEndMargin >= config_.duration) stopSystem();
+        if (duration_ >= 0 && elapsed_ + kEndMargin >= duration_) stopSystem();
     }
 
     if (autoRemove_ && isFinished() && parent()) removeFromParent();
@@ -188,9 +225,9 @@ void ParticleSystem::collectQuads(RenderList& out, const Affine& world, uint8_t 
         Color4 col = quadColor(rgb, opacity, uint8_t(std::lround(p.color[3])));
         if (col.a == 0 || p.size <= 0) continue;
         if (image_) {
-            addFrameQuad(out, m, local, *image_, col, config_.blend);
+            addFrameQuad(out, m, local, *image_, col, config_->blend);
         } else {
-            addColorQuad(out, m, local, col, config_.blend);
+            addColorQuad(out, m, local, col, config_->blend);
         }
     }
 }

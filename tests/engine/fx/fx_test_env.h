@@ -10,6 +10,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/particle_system.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
 
@@ -21,6 +22,7 @@ class FxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Director::reset();
+        eng::ParticleSystem::clearCache();
         eng::Assets::get().setRoot(kDataRoot);
         eng::Assets::get().clearReported();
         eng::log::setQuiet(true);

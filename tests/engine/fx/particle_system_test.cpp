@@ -187,6 +187,23 @@ TEST_F(ParticleSystemTest, EmittedParticlesStayInTheParentsSpaceWhenTheEmitterMo
     EXPECT_NEAR(scaled.quads.back().corner[2].x - scaled.quads.back().corner[0].x, 40, 1e-3);
 }
 
+// Every cleared block starts a system: its file is parsed once and shared,
+// while each system keeps its own emission time.
+TEST_F(ParticleSystemTest, SystemsFromOneFileShareItsParseAndKeepTheirOwnDuration) {
+    auto a = added("particle/burst.plist");
+    auto b = added("particle/burst.plist");
+    EXPECT_EQ(&a->config(), &b->config());
+    const float full = b->duration();
+    a->setDuration(0);
+    EXPECT_EQ(a->duration(), 0);
+    EXPECT_EQ(b->duration(), full);
+    EXPECT_TRUE(b->isActive());
+    ParticleSystem::clearCache();
+    auto c = added("particle/burst.plist");
+    EXPECT_NE(&c->config(), &a->config());
+    EXPECT_EQ(c->duration(), full);
+}
+
 TEST_F(ParticleSystemTest, FrameParticlesUseTheFrameCache) {
     ASSERT_EQ(eng::SpriteFrameCache::get().addAtlas("particle/fx.atlas"), "");
     auto ps = added("particle/framed.plist");
