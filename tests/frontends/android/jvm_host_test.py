@@ -2,14 +2,15 @@
 """libmorlo.so loaded by a real JVM, through org.morlo.MorloNative.
 
 Compiles MorloNative.java, a small host activity class and JvmDriver.java
-with javac, then runs the driver under `java -Xcheck:jni` three times with
-the same library: with a full host (rtnActivity, getChannelName, exit), with
-a host that has only rtnActivity (and decoy methods of other signatures that
-must never be called), and with no host class at all. Checks start-up, the
-channel asked once and reaching the analytics start, a touch on the start
-button dealing a board, background and foreground, Back asking the host to
-exit once, a resize, thousands of touches and frames without one JNI
-warning, and the store flushed at shutdown.
+with javac, then runs the driver under `java -Xcheck:jni` against the same
+library with five hosts: a full one (rtnActivity, getChannelName, exit), one
+with only rtnActivity (and decoy methods of other signatures that must never
+be called), one whose methods throw, one whose rtnActivity answers null, and
+no host class at all. Checks start-up, the channel asked once and reaching
+the analytics start, a touch on the start button dealing a board, background
+and foreground, Back asking the host to exit once, a resize, thousands of
+touches and frames without one JNI warning, and the store flushed at
+shutdown.
 """
 import argparse
 import json
@@ -42,6 +43,27 @@ public class %(name)s {
     public Object getChannelName(int n) { decoyCalls++; return "decoy"; }
     public int exit(int code) { decoyCalls++; return code; }
     public static void exit() { decoyCalls++; }
+}
+"""
+
+# Methods that throw: the exception is the host's, cleared, and play goes on.
+THROWING_HOST = """package %(package)s;
+public class %(name)s {
+    public static int rtnCalls, channelCalls, exitCalls, decoyCalls;
+    private static final %(name)s INSTANCE = new %(name)s();
+    public static Object rtnActivity() { rtnCalls++; return INSTANCE; }
+    public String getChannelName() { channelCalls++; throw new IllegalStateException("no channel today"); }
+    public void exit() { exitCalls++; throw new IllegalStateException("not leaving"); }
+}
+"""
+
+# No activity object (the activity is gone): its methods are not reached.
+NULL_HOST = """package %(package)s;
+public class %(name)s {
+    public static int rtnCalls, channelCalls, exitCalls, decoyCalls;
+    public static Object rtnActivity() { rtnCalls++; return null; }
+    public String getChannelName() { channelCalls++; return "unreachable"; }
+    public void exit() { exitCalls++; }
 }
 """
 
@@ -198,6 +220,22 @@ def main():
     check(menu is not None and [c["channel"] for c in calls(menu, "start")] == [""],
           "bare: analytics start without a channel method got %s" % (menu and calls(menu, "start")))
 
+    r, store = run(args, "bare", THROWING_HOST)
+    seen = parse(r.stdout)
+    common_checks(args, "throwing host", r, seen, store)
+    h = seen["HOST"].get("after-soak", {})
+    check(h.get("channel") == 1 and h.get("exit") == 1, "throwing host: calls were %s" % h)
+    menu = seen["DUMP"].get("menu")
+    check(menu is not None and [c["channel"] for c in calls(menu, "start")] == [""],
+          "throwing host: a thrown channel is no channel")
+
+    r, store = run(args, "bare", NULL_HOST)
+    seen = parse(r.stdout)
+    common_checks(args, "null activity", r, seen, store)
+    h = seen["HOST"].get("after-soak", {})
+    check(h.get("rtn", 0) >= 2 and h.get("channel") == 0 and h.get("exit") == 0,
+          "null activity: methods reached without an object: %s" % h)
+
     r, store = run(args, "bare", None)
     seen = parse(r.stdout)
     common_checks(args, "no host class", r, seen, store)
@@ -206,7 +244,7 @@ def main():
         print("FAIL: " + f)
     if failures:
         sys.exit(1)
-    print("libmorlo.so passed under java -Xcheck:jni with a full host, a bare host and none")
+    print("libmorlo.so passed under java -Xcheck:jni with a full, a bare, a throwing, an absent and no host")
 
 
 if __name__ == "__main__":
