@@ -113,21 +113,100 @@ def scenarios():
          "\nwait 0.5\n{shot:pass_1.7}\nwait 0.7\n{shot:pass_2.4}\nwait 0.9\n{shot:pass_3.3}\nwait 2\n{shot:next_level}"),
         ("leave", "离开 leave, continue live", played_store(issave=False),
          "wait 1\npress btn_start\nwait 3\npress Panel_1/btn_settings\nwait 1\n{shot:menu_after_leave}"),
+        ("items", "道具 hammer, brush, bomb", big,
+         "press btn_goon\n" + SETTLE + "press Panel_1/btn_item_1\nwait 0.6\n{shot:item_hammer}\n"
+         "press Panel_1/btn_item_1\nwait 0.3\npress Panel_1/btn_item_2\nwait 0.3\n" + tap_cell(1, 5) +
+         "\nwait 0.8\n{shot:item_brush}\npress Panel_1/btn_item_2\nwait 0.3\npress Panel_1/btn_item_3\nwait 0.6\n"
+         "{shot:item_bomb}\n" + tap_cell(1, 5) + "\nwait 0.4\n{shot:item_bomb_0.4}"),
+        ("revive", "复活 revive", lose,
+         "press btn_goon\n" + SETTLE + tap_cell(1, 1) + "\nwait 3\npress btn_exitlevel\nwait 3\npress btn_revive\n"
+         "wait 0.6\n{shot:revive}"),
+        ("cards", "翻牌 card bonus", win,
+         "press btn_goon\n" + SETTLE + tap_cell(1, 1) + "\nwait 4.3\n{shot:cards}\npress Panel_1/btn_card5\n"
+         "wait 1.2\n{shot:cards_open}"),
+        ("challenge", "挑战 select, level window, play, pause, lives shop", played_store(level_now=4, life_now=3),
+         "wait 1\npress btn_challenge\nwait 1.5\n{shot:challenge_select}\npress btn_add\nwait 0.8\n"
+         "{shot:shop_lives}\npress btn_exitshop_item\nwait 0.5\npress btn_level4\nwait 0.8\n"
+         "{shot:challenge_level}\npress btn_start_challenge\nwait 3\n{shot:challenge_play}\n"
+         "press btn_pause\nwait 0.8\n{shot:challenge_pause}"),
     ]
 
 
-# Screens the game does not build yet (or builds only deep in a run): the asset
-# preview's assembled versions, with sample content.
+# The asset preview's sheets: every skeleton animation at four moments, every particle file.
 PREVIEW_PICTURES = [
-    ("screen_game_use_item1", "道具 hammer dialog (preview)"),
-    ("screen_game_use_item2", "道具 brush dialog (preview)"),
-    ("screen_game_card", "翻牌 cards (preview)"),
-    ("screen_challenge", "挑战选关 challenge select (preview)"),
-    ("screen_level_start", "挑战开始 challenge start (preview)"),
-    ("screen_game_win", "挑战成功 win (preview)"),
-    ("screen_game_shop_item", "商店 shop (preview)"),
-    ("screen_game_pause", "暂停 pause (preview)"),
+    ("skeleton_morlo", "mascot animations (preview)"),
+    ("skeleton_boom", "bursts and praise (preview)"),
+    ("skeleton_text", "banner, lights (preview)"),
+    ("skeleton_pass", "pass words (preview)"),
+    ("skeleton_bonus", "triple light (preview)"),
+    ("skeleton_item", "HUD items (preview)"),
+    ("particles", "particles (preview)"),
 ]
+
+
+def groups(board):
+    """Groups of two or more blocks of one colour joined by edges, largest first."""
+    cells = {(b["col"], b["row"]): b["colour"] for b in board}
+    seen, out = set(), []
+    for start in cells:
+        if start in seen:
+            continue
+        group, todo = [], [start]
+        seen.add(start)
+        while todo:
+            c, r = todo.pop()
+            group.append((c, r))
+            for n in ((c + 1, r), (c - 1, r), (c, r + 1), (c, r - 1)):
+                if n in cells and n not in seen and cells[n] == cells[start]:
+                    seen.add(n)
+                    todo.append(n)
+        if len(group) > 1:
+            out.append(group)
+    return sorted(out, key=len, reverse=True)
+
+
+def play_challenge_to_win(exe, frames, level, seconds):
+    """Plays a challenge level by always taking the largest group, then shoots the win screen."""
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "store.json")
+        with open(path, "w") as f:
+            json.dump(played_store(level_now=level), f)
+        p = subprocess.Popen([exe, "--seed", "7", "--clock-ms", "1700000000000", "--store", path, "-"],
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+        def send(cmds, want_dump=True):
+            p.stdin.write(cmds + ("\ndump\n" if want_dump else "\n"))
+            p.stdin.flush()
+            return json.loads(p.stdout.readline()) if want_dump else None
+
+        d = send(f"wait 1\npress btn_challenge\nwait 1.5\npress btn_level{level}\nwait 0.8\n"
+                 "press btn_start_challenge\nwait 3")
+        won = False
+        for _ in range(int(seconds / 1.3)):
+            if find_named(d["scene"], "btn_nextlevel"):
+                won = True
+                break
+            g = groups((d.get("game") or {}).get("board", []))
+            if not g:
+                d = send("wait 1")
+                continue
+            col, row = g[0][0]
+            d = send(tap_cell(col, row) + "\nwait 1.3")
+        shots = []
+        if won:
+            send("wait 1\nshot " + os.path.join(frames, "challenge_win.png"), want_dump=False)
+            shots.append("challenge_win")
+        p.stdin.close()
+        p.wait()
+        return shots
+
+
+def find_named(tree, name):
+    if isinstance(tree, dict):
+        if tree.get("name") == name:
+            return True
+        return any(find_named(c, name) for c in tree.get("children", []))
+    return False
 
 
 def run_scenario(exe, frames, name, store, script):
@@ -191,6 +270,10 @@ def main():
         for key in run_scenario(exe, frames, name, store, script):
             items.append((os.path.join(frames, key + ".png"), key))
         print(f"{name}: {caption}", flush=True)
+    if not only or "win" in only:
+        for key in play_challenge_to_win(exe, frames, 1, 70):
+            items.append((os.path.join(frames, key + ".png"), key))
+        print("win: 挑战成功 challenge won by taking the largest group each time", flush=True)
     if not only or "preview" in only:
         subprocess.run([preview_exe, os.path.join(SOURCE, "assets"), preview], check=True, stdout=subprocess.DEVNULL)
         for stem, caption in PREVIEW_PICTURES:
