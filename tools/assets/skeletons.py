@@ -360,9 +360,10 @@ def text():
                                                                              (255, 230, 150))}})
     # lei: the bomb going off on its target block
     s.anim("lei", 1.0,
-           bones={"fx": {"scale": sc((0, 0.2), (0.2, 2.2), (1.0, 3.0), ease="out"), "rotate": rot((0, 0), (1.0, 60))}},
-           slots={"flash": {"attachment": [K(0, name="flash"), K(1.0, name=None)],
-                            "color": fade([(0, 255), (0.25, 255), (1.0, 0)], (255, 220, 140))},
+           bones={"fx": {"scale": sc((0, 0.2), (0.2, 1.8), (1.0, 2.4), ease="out"), "rotate": rot((0, 0), (1.0, 60))}},
+           # an orange fireball, not a white-out: additive light over blocks burns to white fast
+           slots={"flash": {"attachment": [K(0, name="flash"), K(0.7, name=None)],
+                            "color": fade([(0, 170), (0.15, 140), (0.7, 0)], (255, 160, 70))},
                   "ring": {"attachment": [K(0, name="ring"), K(0.7, name=None)],
                            "color": fade([(0, 255), (0.7, 0)], (255, 180, 80))},
                   "rays": {"attachment": [K(0, name="rays"), K(0.8, name=None)],
