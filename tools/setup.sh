@@ -13,6 +13,7 @@ pkgs=(
   xvfb xauth
   clang libclang-rt-14-dev
   default-jdk
+  emscripten chromium
 )
 missing=()
 for p in "${pkgs[@]}"; do
@@ -24,4 +25,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The browser test drives Chromium from node (playwright-core, from npm).
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends nodejs npm
 fi

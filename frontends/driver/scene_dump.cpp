@@ -93,8 +93,9 @@ nlohmann::json dumpGame(const Game* g) {
 
 nlohmann::json dumpStoreValues(const std::map<std::string, eng::KeyValueStore::Value>& values) {
     nlohmann::json out = nlohmann::json::object();
-    for (const auto& [key, v] : values) {
-        std::visit([&](const auto& x) { out[key] = x; }, v);
+    // Not a structured binding: the web build's compiler cannot capture one.
+    for (const auto& entry : values) {
+        std::visit([&](const auto& x) { out[entry.first] = x; }, entry.second);
     }
     return out;
 }

@@ -1,0 +1,246 @@
+#!/usr/bin/python3
+"""The web build plays in real headless Chromium, with touches alone.
+
+Builds the page (tools/web.sh), installs playwright-core from the lock file,
+serves the page on 127.0.0.1 and has browser_session.mjs play it in a
+390 x 844 touch phone at 3x: start, the board dealt and drawn in its colours
+at its cells (the same board the headless driver deals for the seed), a
+touched group scored, hidden and shown, leave, reload, continue. Then a
+360 x 740 phone shows the whole board, also turned sideways; Escape on the
+menu is the Back key; a corrupt stored value is set aside; a page without
+WebGL says so in one line.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+from board_colours_test import (Atlas, COLOURS, MAX_DISTANCE, PATCH, block_nodes, distance, layer_offset,  # noqa: E402
+                                mean, patch, played_store, sample_point)
+from PIL import Image  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SEED = 7
+
+
+class Page:
+    """A design point to a screenshot pixel, from the page's own mapping."""
+
+    def __init__(self, m):
+        self.dpr = m["dpr"]
+        self.o = (m["o"]["x"], m["o"]["y"])
+        self.ax = (m["x"]["x"] - m["o"]["x"]) / 1000
+        self.ay = (m["y"]["y"] - m["o"]["y"]) / 1000
+
+    def page(self, x, y):
+        return self.o[0] + x * self.ax, self.o[1] + y * self.ay
+
+    def pixel(self, x, y):
+        px, py = self.page(x, y)
+        return px * self.dpr, py * self.dpr
+
+
+def check_board(view, atlas):
+    """Every block of the dumped board is drawn in its colour at its cell."""
+    img = Image.open(view["shot"]).convert("RGB")
+    scene, board = view["dump"]["scene"], view["dump"]["game"]["board"]
+    offset = layer_offset(scene)
+    page = Page(view["map"])
+    blocks = block_nodes(scene)
+    by_tag = {b["tag"]: b for b in blocks}
+    failures = []
+    for cell in board:
+        node = by_tag.get(cell["tag"])
+        where = "cell col %d row %d" % (cell["col"], cell["row"])
+        if node is None or (node["x"], node["y"]) != (cell["x"], cell["y"]):
+            failures.append(where + ": no block sprite at the cell in the scene dump")
+            continue
+        point = sample_point(node, cell["colour"], blocks, atlas)
+        if point is None:
+            failures.append(where + ": no spot of the cell tells the block's colour apart")
+            continue
+        x, y, want, others = point
+        px, py = page.pixel(offset[0] + x, offset[1] + y)
+        if not (0 <= px < img.width and 0 <= py < img.height):
+            failures.append("%s: at (%d, %d), outside the %dx%d page" % (where, px, py, img.width, img.height))
+            continue
+        seen = mean(patch(img, px, py, PATCH * 2))
+        d_want = distance(seen, want)
+        closer = [c for c, o in others if distance(seen, o) <= d_want]
+        if d_want > MAX_DISTANCE or closer:
+            failures.append("%s: expected %s (%d, %d, %d), pixels are (%d, %d, %d)%s" % (
+                where, COLOURS[cell["colour"]], *want, *seen, ", nearer " + closer[0] if closer else ""))
+    return failures
+
+
+def cells(board):
+    return {b["tag"]: (b["colour"], b["variant"]) for b in board}
+
+
+def headless_deal(exe, work, width, height):
+    store = os.path.join(work, "headless-store.json")
+    with open(store, "w") as f:
+        json.dump(played_store(), f)
+    r = subprocess.run([exe, "--store", store, "--seed", str(SEED), "--screen", "%dx%d" % (width, height), "-"],
+                       input="press btn_start\nwait 3\ndump\n", capture_output=True, text=True, timeout=120)
+    if r.returncode != 0:
+        sys.exit("morlo-headless failed (%d): %s" % (r.returncode, r.stderr.strip()))
+    return [json.loads(line) for line in r.stdout.splitlines() if line.startswith("{")][-1]
+
+
+class Checks:
+    def __init__(self):
+        self.failures = []
+
+    def expect(self, ok, what):
+        if not ok:
+            self.failures.append(what)
+        return ok
+
+
+def judge(f, atlas, headless):
+    c = Checks()
+    c.expect(isinstance(f.get("firstFrameMs"), (int, float)), "no first frame time recorded")
+
+    # Sound waits for the first touch, then plays the menu's music.
+    c.expect(f["soundBefore"]["context"] == "suspended",
+             "sound context before any touch is %s, not suspended" % f["soundBefore"]["context"])
+    c.expect(f["soundAfter"]["context"] == "running" and f["soundAfter"]["musicPlaying"],
+             "after the first touch the sound is %s" % f["soundAfter"])
+
+    dealt = f["dealt"]["dump"]
+    c.expect(dealt["game"] is not None and len(dealt["game"]["board"]) == 100, "touching start dealt no full board")
+    c.expect(dealt["visible"][0] == 1536, "the design width is %s, not 1536" % dealt["visible"][0])
+    if headless is not None:
+        c.expect(cells(dealt["game"]["board"]) == cells(headless["game"]["board"]),
+                 "the page dealt another board than morlo-headless for seed %d" % SEED)
+    c.failures += ["dealt: " + x for x in check_board(f["dealt"], atlas)]
+
+    n = f["group"]["size"]
+    cleared = f["cleared"]["dump"]["game"]
+    c.expect(cleared["score"] == 5 * n * n, "a group of %d scored %d, not %d" % (n, cleared["score"], 5 * n * n))
+    c.expect(len(cleared["board"]) == 100 - n, "%d blocks left after clearing %d" % (len(cleared["board"]), n))
+    c.failures += ["cleared: " + x for x in check_board(f["cleared"], atlas)]
+
+    h = f["hidden"]
+    c.expect(h["later"] == h["at"], "the game ran while the page was hidden (%s -> %s)" % (h["at"], h["later"]))
+    c.expect(h["shown"] > h["later"], "the game did not run again once the page was shown")
+    calls = [a.get("call") for a in h["analytics"]]
+    c.expect("background" in calls and "foreground" in calls[calls.index("background"):] if "background" in calls
+             else False, "hiding and showing the page did not reach the game as background and foreground")
+
+    left = f["left"]
+    c.expect(left["dump"]["game"] is None, "the leave button did not leave the level")
+    saved = json.loads(left["storage"] or "{}")
+    want = {str(t): col * 10 + var for t, (col, var) in cells(cleared["board"]).items()}
+    c.expect(all(saved.get(k) == v for k, v in want.items()) and saved.get("score") == cleared["score"],
+             "local storage does not hold the left level's board and score")
+
+    reloaded = f["reloaded"]["store"]
+    c.expect(reloaded.get("score") == cleared["score"] and reloaded.get("issave") is True,
+             "after a reload the store does not show the saved level")
+    cont = f["continued"]["dump"]["game"]
+    c.expect(cont is not None and cells(cont["board"]) == cells(cleared["board"]) and cont["score"] == cleared["score"],
+             "continue did not bring back the saved level")
+    c.failures += ["continued: " + x for x in check_board(f["continued"], atlas)]
+
+    small = f["small"]
+    c.expect(len(small["dump"]["game"]["board"]) == 100, "the small phone dealt no full board")
+    c.failures += ["360x740: " + x for x in check_board(small, atlas)]
+    turned = f["turned"]
+    m = turned["map"]
+    r, vp = m["canvas"], m["viewport"]
+    c.expect(r["x"] >= -0.5 and r["y"] >= -0.5 and r["x"] + r["width"] <= vp["width"] + 0.5
+             and r["y"] + r["height"] <= vp["height"] + 0.5,
+             "turned sideways the canvas %s does not fit the %s viewport" % (r, vp))
+    c.failures += ["turned sideways: " + x for x in check_board(turned, atlas)]
+
+    c.expect(any(call.get("call") == "exit" for call in f["escape"]), "Escape on the menu did not reach the host's exit")
+
+    k = f["corrupt"]
+    c.expect(k["aside"] == k["written"], "the corrupt value was not set aside intact (%r)" % k["aside"])
+    c.expect(k["store"] is None, "the corrupt value is still under the store's key")
+    c.expect(k["dump"]["store"].get("first") is False and k["dump"]["store"].get("gold_num") == 10,
+             "after a corrupt store the game did not start as a first run")
+
+    c.expect("WebGL" in (f.get("noWebgl") or ""), "no line about WebGL on a page without it: %r" % f.get("noWebgl"))
+    return c.failures
+
+
+def npm_install(folder):
+    """playwright-core at the locked version, in a folder of the build tree."""
+    os.makedirs(folder, exist_ok=True)
+    for name in ("package.json", "package-lock.json"):
+        shutil.copy(os.path.join(HERE, name), os.path.join(folder, name))
+    stamp = os.path.join(folder, "node_modules", ".morlo-lock")
+    lock = open(os.path.join(HERE, "package-lock.json")).read()
+    if os.path.exists(stamp) and open(stamp).read() == lock:
+        return
+    subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--loglevel=error"], cwd=folder, check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(stamp, "w") as f:
+        f.write(lock)
+
+
+def serve(folder):
+    p = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "..", "..", "..", "tools", "web_serve.py"), folder,
+                          "--host", "127.0.0.1", "--port", "0"], stdout=subprocess.PIPE, text=True)
+    line = p.stdout.readline().strip()
+    if not line.startswith("serving "):
+        p.kill()
+        sys.exit("the page server did not start: %r" % line)
+    return p, line.split()[-1]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--source", required=True)
+    ap.add_argument("--build", required=True, help="folder for the page, its build tree and node_modules")
+    ap.add_argument("--headless", help="morlo-headless, to compare the dealt board with")
+    ap.add_argument("--no-build", action="store_true")
+    ap.add_argument("--keep", help="keep the screenshots and facts here")
+    args = ap.parse_args()
+    page_dir = os.path.join(args.build, "page")
+    if not args.no_build:
+        subprocess.run(["bash", os.path.join(args.source, "tools", "web.sh"), "--out", page_dir], check=True,
+                       stdout=subprocess.DEVNULL)
+    node_dir = os.path.join(args.build, "node")
+    npm_install(node_dir)
+    script = os.path.join(node_dir, "browser_session.mjs")
+    shutil.copy(os.path.join(HERE, "browser_session.mjs"), script)
+
+    work = args.keep or tempfile.mkdtemp(prefix="morlo-web-")
+    os.makedirs(work, exist_ok=True)
+    server, url = serve(page_dir)
+    try:
+        r = subprocess.run(["node", script, "--url", url, "--out", work, "--seed", str(SEED)], timeout=600)
+        facts_path = os.path.join(work, "facts.json")
+        if not os.path.exists(facts_path):
+            sys.exit("the browser session wrote nothing (exit %d)" % r.returncode)
+        facts = json.load(open(facts_path))
+        if r.returncode != 0 or facts.get("error"):
+            print("\n".join(facts.get("logs", [])[-20:]))
+            sys.exit("the browser session failed: %s" % facts.get("error"))
+        headless = None
+        if args.headless:
+            m = facts["dealt"]["map"]
+            headless = headless_deal(args.headless, work, round(m["canvas"]["width"] * m["dpr"]),
+                                     round(m["canvas"]["height"] * m["dpr"]))
+        failures = judge(facts, Atlas(os.path.join(args.source, "assets")), headless)
+        for f in failures:
+            print(f)
+        print("browser test: %d problems" % len(failures))
+        return 1 if failures else 0
+    finally:
+        server.terminate()
+        server.wait(timeout=10)
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
