@@ -13,7 +13,7 @@ pkgs=(
   xvfb xauth
   clang libclang-rt-14-dev
   default-jdk
-  emscripten chromium
+  emscripten chromium python3-fonttools
 )
 missing=()
 for p in "${pkgs[@]}"; do

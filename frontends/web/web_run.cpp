@@ -32,6 +32,8 @@ constexpr const char* kAssetsDir = "/assets";
 constexpr const char* kCanvas = "#canvas";
 // At most this many frames run in one animation frame to catch up.
 constexpr int kMaxCatchUp = 4;
+// The latest analytics calls the dump shows.
+constexpr size_t kAnalyticsKept = 64;
 
 void notice(const std::string& line) { morlo_page_notice(line.c_str()); }
 
@@ -86,11 +88,15 @@ bool WebRun::start() {
     so.screenHeight = frame_.height;
     so.assetsDir = kAssetsDir;
     so.channel = "web";
+    // A page may stay open for days: keep only the latest analytics calls for
+    // the dump, and no record of the sound.
+    so.analyticsKept = kAnalyticsKept;
+    so.recordAudio = false;
     so.audioDevice = []() -> std::unique_ptr<eng::AudioDevice> {
         auto device = std::make_unique<WebAudioDevice>();
         if (device->open()) return device;
         eng::log::warning("this browser has no Web Audio; playing without sound");
-        return std::make_unique<eng::RecordingDevice>();
+        return std::make_unique<eng::SilentDevice>();
     };
     session_ = std::make_unique<driver::Session>(so);
     if (!session_->launch(error)) {
@@ -98,7 +104,7 @@ bool WebRun::start() {
         return false;
     }
     // A page cannot close itself: the Back key on the menu leaves the game where it is.
-    session_->host().setExitHandler([this] { flushStore(); });
+    if (DesktopHost* host = session_->desktopHost()) host->setExitHandler([this] { flushStore(); });
     stats_ = std::make_unique<desktop::StatsOverlay>();
     const double interval = eng::Director::get().frameInterval();
     pacer_ = desktop::FramePacer(interval > 0 ? interval : 1.0 / 60.0, kMaxCatchUp);
