@@ -244,6 +244,62 @@ TEST_F(ChallengeRun, RunningOutOfTimeShowsTheFailureScreenWithTheTenSecondOffer)
     EXPECT_EQ(back["store"]["issave"], false);
 }
 
+// The failure screen's revive buys ten seconds on the same board: the timer
+// runs again from 00:10 and the run ends eleven seconds later, offering the
+// next revive at the next price.
+TEST_F(ChallengeRun, ARevivedTimeOutRunsTenMoreSecondsOnTheSameBoard) {
+    startLevel(9);  // 40 seconds; 10 gold
+    auto timedOut = run("wait 41.5\ndump\n").back();
+    ASSERT_NE(findTag(timedOut["scene"], 203), nullptr);
+
+    auto d = run("press btn_revive\nwait 0.2\ndump\n").back();
+    EXPECT_EQ(findTag(d["scene"], 203), nullptr) << "the failure screen goes";
+    EXPECT_EQ(findNode(d["scene"], "lose_light"), nullptr);
+    EXPECT_EQ(levelTimer(d), "00:10");
+    EXPECT_EQ(d["game"]["board"], timedOut["game"]["board"]) << "the board is not dealt again";
+    EXPECT_EQ(d["game"]["score"], timedOut["game"]["score"]) << "no gift in a challenge";
+    EXPECT_EQ(d["game"]["revivesUsed"], 1);
+    EXPECT_TRUE(d["game"]["inputAllowed"]);
+    EXPECT_EQ(d["storeFlushed"]["gold_num"], 5);
+    auto bought = callsNamed(d["analytics"], "purchase");
+    ASSERT_FALSE(bought.empty());
+    EXPECT_EQ(bought.back()["item"], "revive");
+    EXPECT_EQ(bought.back()["price"], 5);
+
+    // The board plays on meanwhile.
+    const int score = d["game"]["score"];
+    d = run(tapOn(groupsOf(d["game"]).front()) + "wait 1.2\ndump\n").back();
+    EXPECT_GT(d["game"]["score"], score);
+    expectFullSettledBoard(d["game"], "after the revive");
+
+    auto dumps = run("wait 8.7\ndump\nwait 1\ndump\n");
+    EXPECT_EQ(findTag(dumps[0]["scene"], 203), nullptr);
+    EXPECT_EQ(levelTimer(dumps[0]), "00:01");
+    const json* again = findTag(dumps[1]["scene"], 203);
+    ASSERT_NE(again, nullptr) << "timed out again eleven seconds after the revive";
+    EXPECT_EQ((*findNode(*again, "text_revive_bonus"))["text"], "继续游戏获得额外10s限时");
+    EXPECT_EQ((*findNode(*again, "num_cost_gold"))["text"], "X8");
+}
+
+// An item's clear counts like a tap's: the board refills and the goal test
+// runs, so the hammer can land the last block a colour level needs.
+TEST_F(ChallengeRun, AnItemsClearRefillsTheBoardAndCanMeetTheGoal) {
+    auto s = fixture::playedStore();
+    s["item1_num"] = 1;
+    startLevel(12, s);  // 80 pink blocks
+    auto d = run("wait 2.5\ndump\n").back();
+    const auto groups = groupsOf(d["game"]);
+    auto pink = std::find_if(groups.begin(), groups.end(), [](const Group& g) { return g.colour == 0; });
+    ASSERT_NE(pink, groups.end());
+    session_->game()->score = 79;
+    d = run("press btn_item_1\nwait 0.5\n" + tapOn(*pink) + "wait 1.2\ndump\n").back();
+    EXPECT_EQ(d["game"]["score"], 80);
+    EXPECT_TRUE(won(d)) << "the hammer's block met the goal";
+    EXPECT_EQ(d["storeFlushed"]["level_now"], 13);
+    expectFullSettledBoard(d["game"], "after the hammer");
+    EXPECT_EQ(d["storeFlushed"]["item1_num"], 0);
+}
+
 TEST_F(ChallengeRun, AColourLevelCountsOnlyItsColourAndTheBoardFillsUpAfterEveryClear) {
     startLevel(12);  // pink
     run("wait 2.5\n");
