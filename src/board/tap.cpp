@@ -82,6 +82,10 @@ void Game::clearGroup(int colour) {
     updateCube();
     for (const auto& g : group) board.remove(g.get());
     boardIdle = false;
+    // The pattern step lights a colour for a group of eight or more that
+    // leaves blocks on the board; a save before it counts that pattern too.
+    const int patternBit = colour >= 0 && colour <= 4 && group.count() > 7 && board.count() > 0 ? 1 << colour : 0;
+    unlitPatterns_ |= patternBit;
 
     const int n = static_cast<int>(group.count());
     const int side = kit::effectRandom().intInRange(0, 1);
@@ -118,7 +122,8 @@ void Game::clearGroup(int colour) {
 
     runAction(act::sequence({act::delay(D), act::call([this] { resetPosition(); })}));
     if (n > 4)
-        runAction(act::sequence({act::delay(D), act::call([this, anchor, n, colour, anchorTag] {
+        runAction(act::sequence({act::delay(D), act::call([this, anchor, n, colour, anchorTag, patternBit] {
+                                     unlitPatterns_ &= ~patternBit;
                                      boom(anchor, n, colour, anchorTag);
                                      boom_bonus(anchorTag, anchor, n, colour);
                                  })}));

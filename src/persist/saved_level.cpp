@@ -9,6 +9,7 @@
 #include "persist/saved_cell.h"
 #include "persist/stored_keys.h"
 #include "play/Game.h"
+#include "play/pattern_rules.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ void Game::save() {
     eng::KeyValueStore& s = keys::store();
     // The level is saved as it will be once everything under way has
     // settled: the blocks on the board at the cells they come to rest in
-    // (emptied columns closed) and the points of a clear whose blocks are
-    // still fading. Looking children up by tag would also save the blocks of
+    // (emptied columns closed), and the points and pattern of a clear whose
+    // blocks are still fading. Looking children up by tag would also save the blocks of
     // a group still fading out, so leaving in the middle of a clear would
     // bring them back on continue.
     std::optional<saved::Cell> cells[keys::kLastCell + 1];
@@ -66,7 +67,8 @@ void Game::save() {
     s.setInt(keys::kLastTarget, previousTarget);
     s.setInt(keys::kReviveTime, revivesUsed);
     for (int i = 0; i < 3; ++i) s.setInt(keys::kItemUses[i], itemUses[i]);
-    for (int i = 0; i < 5; ++i) s.setInt(keys::kPatterns[i], patterns[i]);
+    const auto lit = play::settledPatterns(patterns, unlitPatterns_);
+    for (int i = 0; i < 5; ++i) s.setInt(keys::kPatterns[i], lit[i]);
     s.setBool(keys::kSaved, true);
     s.flush();
 }

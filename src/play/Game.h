@@ -187,8 +187,10 @@ private:
     // A challenge run's refill and goal test after an item has cleared blocks;
     // `cleared` counts the blocks taken from each column 1..10.
     void challengeAfterItem(const std::array<int, board::kColumns>& cleared);
-    // Points of clears under way that their blocks have not scored yet.
+    // Points of clears under way that their blocks have not scored yet, and
+    // (bit per colour) the patterns they will light.
     int unscoredPoints_ = 0;
+    int unlitPatterns_ = 0;
 
     eng::RefPtr<eng::TouchListener> touch_;
     int hintDraw_ = 0;            // the hint bubble's draw 1..10

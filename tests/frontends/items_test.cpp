@@ -378,4 +378,50 @@ TEST_F(GameSession, ReviveWithTooLittleGoldKeepsTheFailureScreen) {
     EXPECT_TRUE(callsNamed(d["analytics"], "purchase").empty());
 }
 
+TEST_F(GameSession, ABrushRepickRightBeforeTheLastColourKeepsTheNoMovesPrompt) {
+    // A pink pair: painting one of them blue leaves no move. The re-pick's
+    // earlier copy is still shrinking when the colour is chosen.
+    writeStore(storeWith({"..........", "..........", "..........", "..........", "..........", "..........",
+                          "..........", "..........", "..........", "00........"},
+                         0, {0, 1, 0}));
+    launch();
+    auto d = run("press btn_goon\npress Panel_1/btn_item_2\n" + tapCell(10, 1) + tapCell(9, 1) +
+                 "press cube1\n"
+                 "dump\n"
+                 "wait 0.5\n"
+                 "dump\n");
+    for (const auto& x : d) {
+        EXPECT_NE(fixture::findTag(x["scene"], 202), nullptr);
+        EXPECT_EQ(x["game"]["inputAllowed"], false) << "the dead-board latch holds";
+    }
+    EXPECT_EQ(d[1]["game"]["boardIdle"], true);
+}
+
+TEST_F(GameSession, AnArmedItemReleasesAHighlightedGroup) {
+    auto s = storeWith(kStripes, 0, {2, 0, 0});
+    s["double_on"] = true;
+    writeStore(s);
+    launch();
+    auto d = run("press btn_goon\n" + tapCell(7, 2) +
+                 "dump\n"
+                 "press Panel_1/btn_item_1\n"
+                 "press btn_back\n"
+                 "dump\n" +
+                 tapCell(7, 2) + "press Panel_1/btn_item_1\n" + tapCell(8, 2) + "wait 1\ndump\n");
+    auto opacities = [](const nlohmann::json& g) {
+        std::map<int, int> out;
+        for (const auto& b : g["board"]) out[b["tag"]] = b["opacity"];
+        return out;
+    };
+    EXPECT_EQ(opacities(d[0]["game"])[1062], 100) << "the blue row waits for its confirming tap";
+    // Cancelling the item does not leave the row dimmed.
+    EXPECT_TRUE(d[1]["game"]["group"].empty());
+    for (const auto& [tag, o] : opacities(d[1]["game"])) EXPECT_EQ(o, 255) << tag;
+    // A tap inside a highlighted group gives the hammer that block alone.
+    const auto& g = d[2]["game"];
+    EXPECT_EQ(g["score"], 5);
+    EXPECT_EQ(g["board"].size(), 23u);
+    for (const auto& [tag, o] : opacities(g)) EXPECT_EQ(o, 255) << tag;
+}
+
 }  // namespace

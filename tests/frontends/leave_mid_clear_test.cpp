@@ -78,6 +78,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, LeaveMidClear,
                                            MidClearCase{"bomb", "press Panel_1/btn_item_3\n" + tapCell(8, 5), 500}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The group of ten lights pink; with the other four lit, the full set goes
+// at once into a triple-score period, which a saved level does not keep.
+TEST_F(GameSession, LeavingMidClearKeepsThePatternTheClearLights) {
+    for (bool othersLit : {false, true}) {
+        SCOPED_TRACE(othersLit ? "the fifth pattern" : "the first pattern");
+        std::vector<nlohmann::json> saves;
+        for (const char* wait : {"", "wait 3\n"}) {
+            auto s = pinkColumnStore();
+            for (int c = 1; c < 5; ++c) s["rune_" + std::to_string(c)] = othersLit ? 1 : 0;
+            writeStore(s);
+            launch();
+            saves.push_back(run("press btn_goon\n" + tapCell(8, 1) + wait + "press Panel_1/btn_settings\ndump\n")
+                                .back()["storeFlushed"]);
+        }
+        for (const auto& saved : saves) {
+            EXPECT_EQ(saved["rune_0"], othersLit ? 0 : 1);
+            for (int c = 1; c < 5; ++c) EXPECT_EQ(saved["rune_" + std::to_string(c)], 0) << c;
+        }
+    }
+}
+
 TEST_F(GameSession, LeavingRightAfterAHammerKeepsItsPointAndClosedColumn) {
     auto s = pinkColumnStore();
     // Column 8 is a single block this time.
