@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "driver/session.h"
+#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "gl_renderer.h"
 #include "platform/host_bridge.h"
-#include "silent_device.h"
 
 namespace android {
 
@@ -46,7 +46,10 @@ bool NativeGame::init(const GameConfig& config, std::string& error) {
     o.systemWallClock = true;
     o.analyticsKept = kAnalyticsKept;
     o.host = config.host;
-    o.audioDevice = [] { return std::make_unique<SilentDevice>(); };
+    // No sound device here yet (a phone build brings one); nothing is kept
+    // of what would be heard, so nothing grows with play.
+    o.audioDevice = [] { return std::make_unique<eng::SilentDevice>(); };
+    o.recordAudio = false;
     auto session = std::make_unique<driver::Session>(std::move(o));
     thread_ = std::this_thread::get_id();
     strayThreadReported_ = false;

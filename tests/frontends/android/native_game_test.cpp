@@ -142,7 +142,7 @@ TEST_F(NativeGameTest, BackOnTheMenuAsksTheHostOnceAndOtherThreadsAreRefused) {
     EXPECT_EQ(lines, 1) << "reported once, not per call";
 }
 
-TEST_F(NativeGameTest, AnalyticsKeptForTheDumpStayBounded) {
+TEST_F(NativeGameTest, WhatTheDumpKeepsStaysBounded) {
     std::string error;
     ASSERT_TRUE(game_.init(config(), error)) << error;
     for (size_t i = 0; i < android::NativeGame::kAnalyticsKept; ++i) {
@@ -152,6 +152,7 @@ TEST_F(NativeGameTest, AnalyticsKeptForTheDumpStayBounded) {
     nlohmann::json a = dump()["analytics"];
     EXPECT_EQ(a.size(), android::NativeGame::kAnalyticsKept);
     EXPECT_EQ(a.back()["call"], "foreground") << "the latest calls are the ones kept";
+    EXPECT_TRUE(dump()["audio"].empty()) << "no audio record: the music paused and resumed every time";
 }
 
 }  // namespace
