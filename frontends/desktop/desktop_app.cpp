@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <future>
@@ -56,6 +57,21 @@ double realSeconds() {
 }
 
 void say(const std::string& line) { std::cerr << "morlo-desktop: " << line << '\n'; }
+
+// CPU time of the calling thread, in milliseconds: what the frame loop costs
+// the main thread, whatever a GL driver's own threads do.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The main thread's CPU for one pass of the loop: the game's frames, the
+// draw list, drawing and presenting.
+struct FrameCost {
+    double update = 0, list = 0, draw = 0;
+    double total() const { return update + list + draw; }
+};
 
 // At most this many frames run in one loop to catch up with the real clock.
 constexpr int kMaxCatchUp = 4;
@@ -111,6 +127,9 @@ private:
     bool quit_ = false;
     bool timeUp_ = false;
     bool firstFrameShown_ = false;
+    FrameCost cost_;      // of the pass under way
+    FrameCost heaviest_;  // since the script ended (or the start)
+    long costedPasses_ = 0;
     int status_ = 0;
 };
 
@@ -288,9 +307,12 @@ void DesktopRun::draw(bool takeShot) {
     // without a window manager does not): ask each frame, it is cheap.
     applySize();
     eng::Director& d = eng::Director::get();
+    const double listStart = threadCpuMs();
     list_.clear();
     eng::collectScene(d.runningScene(), list_);
     if (o_.stats && d.statsShown()) stats_->collect(list_, float(fbHeight_) / d.contentScale());
+    const double drawStart = threadCpuMs();
+    cost_.list = drawStart - listStart;
     const float scale = d.contentScale();
     // GL draws whole frames (its back buffer is not kept), so any change
     // redraws all; the software renderer keeps its frame and patches it.
@@ -319,8 +341,12 @@ void DesktopRun::draw(bool takeShot) {
     std::swap(shown_, list_);
     if (!unchanged) shownVersions_ = eng::textureVersions(shown_);
     redrawAll_ = false;
-    if (unchanged) return;  // the screen already shows this frame
+    if (unchanged) {  // the screen already shows this frame
+        cost_.draw = threadCpuMs() - drawStart;
+        return;
+    }
     if (!software_) window_.present();
+    cost_.draw = threadCpuMs() - drawStart;
     double now = realSeconds();
     stats_->frameDrawn(now, software_ ? int(areas.size()) : renderer_.drawCalls());
     if (!firstFrameShown_) {
@@ -403,21 +429,38 @@ int DesktopRun::run() {
             // ahead but its wall clock still follows the real one.
             if (due.skipped > 0 && !scripting_) session_->advanceWallClock(std::llround(due.skipped * 1000));
         }
+        cost_ = {};
         for (int i = 0; i < due.frames && !quit_; ++i) {
+            const double before = threadCpuMs();
             runFrame();
+            cost_.update += threadCpuMs() - before;
             if (timeUp()) {
                 timeUp_ = true;
                 quit_ = true;
             }
         }
-        if (due.frames > 0 && status_ == 0 && (!hidden || timeUp_))
+        if (due.frames > 0 && status_ == 0 && (!hidden || timeUp_)) {
             draw(timeUp_ && offline_);
+            if (!scripting_) {
+                ++costedPasses_;
+                if (cost_.total() > heaviest_.total()) heaviest_ = cost_;
+            }
+        }
         if (!offline_ && !quit_) {
             double wait = pacer_.untilNext(realSeconds());
             if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
     }
     if (gSignal && o_.verbose) say("stopped by signal " + std::to_string(int(gSignal)));
+    if (o_.verbose && costedPasses_ > 0) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      "heaviest frame%s: update %.2f ms + draw list %.2f ms + draw %.2f ms = %.2f ms of main-thread "
+                      "CPU (%s renderer, of %ld frames)",
+                      o_.scriptPath.empty() ? "" : " after the script", heaviest_.update, heaviest_.list,
+                      heaviest_.draw, heaviest_.total(), software_ ? "software" : "GL", costedPasses_);
+        say(buf);
+    }
     // Every way out keeps what the player earned.
     // (A store that cannot be written reports that itself.)
     session_->finish();

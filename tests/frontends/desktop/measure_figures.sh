@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Figures of the Release desktop game under a virtual display: time to the
 # first shown frame, peak memory, and CPU use over 10 s idle on the menu and
-# over 10 s of play. Not a test: it prints numbers.
+# over 10 s of play; then the same figures beside a lean X11 program, and the
+# heaviest frame of play on each renderer (measure_figures.py). Not a test: it prints numbers.
 #   usage: tests/frontends/desktop/measure_figures.sh [BUILD_DIR]   (default build/release)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../../.." && pwd)"
@@ -85,3 +86,6 @@ pid=$(pgrep -P $tpid)
 cpu_over_10s "$pid"
 wait $tpid || true
 grep -E "Maximum resident set size|Elapsed" "$work/time.txt"
+
+echo "== beside a peer, in this run; the heaviest frame on each renderer"
+/usr/bin/python3 "$root/tests/frontends/desktop/measure_figures.py" --build "$build" --source "$root"
