@@ -12,6 +12,7 @@
 #include <future>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -28,6 +29,7 @@
 #include "engine/store.h"
 #include "event_router.h"
 #include "frame_pacer.h"
+#include "idle_sleep.h"
 #include "game_window.h"
 #include "gl_renderer.h"
 #include "mixer_device.h"
@@ -373,32 +375,17 @@ void DesktopRun::waitWhileHidden() {
 bool DesktopRun::sleepWhileIdle() {
     const double interval = pacer_.interval();
     const double idle = eng::Director::get().secondsUntilWork();
-    // The work falls in the frame that ends past `idle`: wake a frame early.
-    if (!(idle >= 2 * interval)) return false;
-    double limit = std::isinf(idle) ? kLongestIdleSleep : std::min(idle - interval, kLongestIdleSleep);
-    if (o_.quitAfter)
-        limit = std::min(limit, (*o_.quitAfter * 1000.0 - double(session_->wallClockMs() - startWallMs_)) / 1000.0);
-    const int ms = int(limit * 1000);
+    std::optional<double> untilQuit;
+    if (o_.quitAfter) untilQuit = *o_.quitAfter - double(session_->wallClockMs() - startWallMs_) / 1000.0;
+    const int ms = idleSleepMs(idle, interval, kLongestIdleSleep, untilQuit);
     if (ms <= 0) return false;
     const double before = realSeconds();
     SDL_WaitEventTimeout(nullptr, ms);
     const double now = realSeconds();
-    double slept = now - before;
-    if (std::isinf(idle)) {
-        // Nothing is scheduled: no frame could change anything, only the wall clock moves.
-        const auto whole = int64_t(slept * 1000);
-        session_->advanceWallClock(whole);
-        slept -= double(whole) / 1000;
-    } else {
-        // The frames slept through, each of which does nothing visible; the
-        // one with the work runs paced as usual.
-        const auto room = int64_t(std::floor(idle / interval)) - 1;
-        const int64_t n = std::clamp<int64_t>(int64_t(std::floor(slept / interval)), 0, std::max<int64_t>(room, 0));
-        session_->frames(n);
-        slept -= double(n) * interval;
-    }
-    // What is left over goes to the next paced frame.
-    pacer_.restart(now - std::max(0.0, slept));
+    CatchUp c = catchUp(now - before, idle, interval);
+    session_->frames(c.frames);
+    if (c.wallMs > 0) session_->advanceWallClock(c.wallMs);
+    pacer_.restart(now - c.leftover);
     return true;
 }
 
