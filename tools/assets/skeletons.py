@@ -428,13 +428,14 @@ def bonus():
     s = Skel()
     s.region("rays", sa.rays(512, (255, 230, 140), 16, 150))
     s.region("glow", sa.glow(400, (255, 220, 120), 200, 1.3))
-    s.region("triple", sa.word("3倍积分!", 150, (255, 250, 190), (255, 120, 60), (150, 30, 90)))
+    s.region("triple", sa.word("3倍积分!", 132, (255, 250, 190), (255, 120, 60), (150, 30, 90)))
     s.region("triple_glow", sa.glow(300, (255, 190, 120), 190, 1.2))
     s.bone("fx")
     s.bone("spin", "fx")
     # the announcement sits over the period's countdown, which the game puts at the
-    # light's position - (300, 670); the countdown's face is 250 right of that
-    s.bone("word", "root", -50, -520)
+    # light's position - (300, 670); the countdown's face is 250 right of that. A little
+    # left of the face, so the mascot (350 right of the light, drawn above it) leaves it clear
+    s.bone("word", "root", -100, -525)
     s.slot("glow", "fx", {"glow": ("glow", 0, 0, 1600, 1600)}, None, blend="additive")
     s.slot("rays", "spin", {"rays": ("rays", 0, 0, 1700, 1700)}, None, blend="additive")
     s.slot("triple_glow", "word", {"glow": ("triple_glow", 0, 0, 620, 260)}, None, blend="additive")
