@@ -9,12 +9,14 @@ namespace {
 
 // An orbiting camera seen from far away reduces to foreshortening about the
 // content centre: cos of the angle around the vertical axis squeezes the
-// width (negative past 90 degrees: the back shows mirrored), likewise height.
+// width, likewise height. A flat node has no back face: past 90 degrees it
+// shows its front again, the right way round (a card turned over shows its
+// face and the numbers on it readable, not mirrored).
 Affine orbitFor(const Node& n) {
     float z = n.orbitAngleZ(), x = n.orbitAngleX();
     if (z == 0 && x == 0) return {};
     constexpr float kRad = 3.14159265358979f / 180.f;
-    float sx = std::cos(z * kRad), sy = std::cos(x * kRad);
+    float sx = std::abs(std::cos(z * kRad)), sy = std::abs(std::cos(x * kRad));
     Size cs = n.contentSize();
     float cx = cs.width / 2, cy = cs.height / 2;
     return {sx, 0, 0, sy, cx - sx * cx, cy - sy * cy};

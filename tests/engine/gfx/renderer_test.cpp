@@ -89,7 +89,8 @@ TEST_F(RendererTest, OrbitAnglesForeshortenAboutTheCentre) {
     const Case cases[] = {
         {0, 0, 100, 110, 0, 20},
         {60, 0, 102.5f, 107.5f, 0, 20},   // half width
-        {180, 0, 110, 100, 0, 20},        // the back: mirrored
+        {120, 0, 102.5f, 107.5f, 0, 20},  // turning on: half width again, not mirrored
+        {180, 0, 100, 110, 0, 20},        // turned over: the face, the right way round
         {0, 60, 100, 110, 5, 15},         // half height
     };
     for (const auto& c : cases) {
