@@ -41,8 +41,9 @@ jobs=${MORLO_JOBS:-$(nproc)}
 tree="$(dirname "$out")/$(basename "$out")-cmake"
 # Emscripten's optimiser runs on node with Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
+# (emcmake announces its cmake line on stderr; errors still show.)
 emcmake cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=Release \
-  -DMORLO_TESTS=OFF -DMORLO_BENCH=OFF -DMORLO_DESKTOP=OFF >/dev/null
+  -DMORLO_TESTS=OFF -DMORLO_BENCH=OFF -DMORLO_DESKTOP=OFF 2> >(grep -v '^configure: ' >&2) >/dev/null
 cmake --build "$tree" --target morlo-web -j"$jobs"
 mkdir -p "$out"
 for f in index.html index.js index.wasm index.data; do

@@ -13,8 +13,12 @@ PageParams parsePageParams(std::string_view query, std::string& warning) {
         std::string_view pair = query.substr(0, amp);
         query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
         const size_t eq = pair.find('=');
-        if (pair.substr(0, eq) != "seed") continue;
         std::string_view value = eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
+        if (pair.substr(0, eq) == "stats") {
+            p.stats = value == "1";
+            continue;
+        }
+        if (pair.substr(0, eq) != "seed") continue;
         uint64_t seed = 0;
         const char* end = value.data() + value.size();
         auto [ptr, ec] = std::from_chars(value.data(), end, seed);

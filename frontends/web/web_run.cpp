@@ -49,6 +49,7 @@ bool WebRun::start() {
     std::string warning;
     PageParams params = parsePageParams(takeText(morlo_page_query()), warning);
     if (!warning.empty()) notice(warning);
+    statsShown_ = params.stats;
 
     if (!fileExists(std::string(kAssetsDir) + "/start.csb")) {
         notice("The game's files did not load; reload the page.");
@@ -113,7 +114,10 @@ bool WebRun::start() {
 
 void WebRun::placeCanvas() {
     canvas_ = fitFrame(frame_, viewport_[0], viewport_[1]);
-    backing_ = backingStore(canvas_, viewport_[2]);
+    const PixelSize backing = backingStore(canvas_, viewport_[2]);
+    // A resized backing store is cleared by the browser.
+    if (backing.width != backing_.width || backing.height != backing_.height) redrawAll_ = true;
+    backing_ = backing;
     morlo_page_place_canvas(canvas_.x, canvas_.y, canvas_.width, canvas_.height, backing_.width, backing_.height);
 }
 
@@ -132,10 +136,18 @@ void WebRun::frame(double nowMs) {
     // The game skips ahead after a stall, but its wall clock still follows the real one.
     if (due.skipped > 0) session_->advanceWallClock(std::llround(due.skipped * 1000));
     if (due.frames <= 0) return;
+    // A still screen costs nothing: while no frame could change anything,
+    // none runs and only the wall clock moves.
+    if (firstFrameShown_ && !redrawAll_ && std::isinf(eng::Director::get().secondsUntilWork())) {
+        idleMs_ += due.frames * pacer_.interval() * 1000;
+        const auto whole = static_cast<int64_t>(idleMs_);
+        session_->advanceWallClock(whole);
+        idleMs_ -= static_cast<double>(whole);
+        return;
+    }
     const double before = emscripten_get_now();
     session_->frames(due.frames);
-    draw(nowMs);
-    costs_[drawn_++ % kKeptCosts] = emscripten_get_now() - before;
+    if (draw(nowMs)) costs_[drawn_++ % kKeptCosts] = emscripten_get_now() - before;
 }
 
 std::string WebRun::frameCostsText() const {
@@ -149,15 +161,23 @@ std::string WebRun::frameCostsText() const {
     return out + "]}";
 }
 
-void WebRun::draw(double nowMs) {
+bool WebRun::draw(double nowMs) {
     eng::Director& d = eng::Director::get();
     list_.clear();
     eng::collectScene(d.runningScene(), list_);
     // The backing store may be drawn at another size than the frame; the
     // design width always spans it.
     const float scale = static_cast<float>(backing_.width / kDesignWidth);
-    if (d.statsShown()) stats_->collect(list_, static_cast<float>(backing_.height) / scale);
-    renderer_.draw(list_, backing_.width, backing_.height, scale);
+    if (statsShown_ && d.statsShown()) stats_->collect(list_, static_cast<float>(backing_.height) / scale);
+    // WebGL draws whole frames; one that shows what the canvas already
+    // shows is not drawn at all (the canvas keeps its last frame).
+    const bool unchanged =
+        !redrawAll_ && eng::changedAreas(shown_, shownVersions_, list_, backing_.width, backing_.height, scale).empty();
+    std::swap(shown_, list_);
+    if (unchanged) return false;
+    renderer_.draw(shown_, backing_.width, backing_.height, scale);
+    shownVersions_ = eng::textureVersions(shown_);
+    redrawAll_ = false;
     stats_->frameDrawn(nowMs / 1000.0, renderer_.drawCalls());
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
@@ -168,6 +188,7 @@ void WebRun::draw(double nowMs) {
                       emscripten_get_now() - startMs_);
         emscripten_log(EM_LOG_CONSOLE, "%s", line);
     }
+    return true;
 }
 
 void WebRun::routeTouch(const std::optional<RoutedTouch>& t) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "driver/session.h"
+#include "engine/damage.h"
 #include "engine/render_list.h"
 #include "frame_pacer.h"
 #include "gl_renderer.h"
@@ -48,7 +49,8 @@ public:
 
 private:
     void placeCanvas();
-    void draw(double nowMs);
+    // Draws the scene unless the canvas already shows it; true when it drew.
+    bool draw(double nowMs);
 
     std::unique_ptr<driver::Session> session_;
     desktop::GlRenderer renderer_;
@@ -56,6 +58,11 @@ private:
     desktop::FramePacer pacer_{1.0 / 60.0, 4};
     PointerRouter router_;
     eng::RenderList list_;
+    eng::RenderList shown_;               // the list of the frame on the canvas
+    eng::TextureVersions shownVersions_;  // its textures' versions when drawn
+    bool redrawAll_ = true;               // the canvas may not show shown_ (first frame, new size)
+    bool statsShown_ = false;             // the frame-rate corner, with ?stats=1
+    double idleMs_ = 0;                   // wall-clock time not yet handed on while idle
     PixelSize frame_;        // the game's view, fixed at start
     PageRect canvas_;        // where the canvas is on the page now
     PixelSize backing_;      // its backing store

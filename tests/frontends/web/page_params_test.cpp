@@ -40,6 +40,19 @@ TEST(PageParams, SeedIsAWholeNumberAndAnythingElseGetsANewSeedWithAWarning) {
     }
 }
 
+TEST(PageParams, TheFrameRateCornerShowsOnlyForStatsEqualsOne) {
+    struct Case {
+        const char* query;
+        bool stats;
+    } cases[] = {{"", false}, {"?stats=1", true}, {"?seed=3&stats=1", true}, {"?stats=0", false},
+                 {"?stats", false}, {"?stats=yes", false}, {"?stats=1&stats=0", false}};
+    for (const auto& c : cases) {
+        std::string warning;
+        EXPECT_EQ(web::parsePageParams(c.query, warning).stats, c.stats) << c.query;
+        EXPECT_TRUE(warning.empty()) << c.query;
+    }
+}
+
 TEST(PageParams, TheWarningNamesTheBadValueShortAndPrintable) {
     std::string warning;
     web::parsePageParams("?seed=ab\x01" + std::string(100, 'z'), warning);
