@@ -19,7 +19,6 @@ namespace act = eng::act;
 
 namespace {
 
-constexpr const char* kTimerName = "timer";
 constexpr const char* kWinLayerName = "winLayer";
 
 }  // namespace
@@ -38,7 +37,7 @@ void Game::setChallengeLevel(int n) {
     const eng::Size win = eng::Director::get().winSize();
     auto timer = countdown::create();
     timer->setTime(goal.seconds / 60, goal.seconds % 60, countdown::kChallengeTime);
-    addChild(timer, 0, kTimerName);
+    addChild(timer, 0, countdown::kChallengeTimerName);
     timer->setPosition(win.width / 2 - 400, win.height - 600);
 
     auto glow = kit::skeleton("bg_light");
@@ -65,7 +64,7 @@ void Game::challengeEnd() {
     }
     kit::playEffect("sound/voice_win.mp3");
     // The timer keeps the time it showed when the goal was met.
-    if (eng::Node* timer = getChildByName(kTimerName)) timer->unscheduleAll();
+    if (eng::Node* timer = getChildByName(countdown::kChallengeTimerName)) timer->unscheduleAll();
 
     const eng::Size v = eng::Director::get().visibleSize();
     auto pass = kit::skeleton("pass");

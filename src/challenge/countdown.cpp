@@ -72,6 +72,8 @@ void countdown::setTime(int minutes, int seconds, int mode) {
     schedule(kTick);
 }
 
+void countdown::resumeTicking() { schedule(kTick); }
+
 void countdown::update(float) {
     show();
     if (seconds_ > 0) {

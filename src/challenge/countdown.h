@@ -12,6 +12,8 @@ public:
     static constexpr int kLives = 1;
     static constexpr int kChallengeTime = 2;
     static constexpr int kTripleTime = 3;
+    // The name a challenge run's timer has on its game screen.
+    static constexpr const char* kChallengeTimerName = "timer";
 
     // Loads its layout; nothing is scheduled until setTime.
     static eng::RefPtr<countdown> create();
@@ -22,6 +24,9 @@ public:
     // Shows the time, styles the display for the mode and ticks every second
     // from now on (again, if the tick had been stopped).
     void setTime(int minutes, int seconds, int mode);
+    // Stops the tick where it is, and starts it again a whole second later.
+    void stopTicking() { unscheduleUpdate(); }
+    void resumeTicking();
     void setSec(int seconds) { seconds_ = seconds; }
     int getsec() const { return seconds_; }
     int getMinutes() const { return minutes_; }

@@ -1,5 +1,6 @@
 // The pause of a challenge level: its window stops the level timer until
 // the player continues. The window covers the board, so no tap reaches it.
+#include "challenge/countdown.h"
 #include "engine/director.h"
 #include "play/Game.h"
 #include "play/kit.h"
@@ -7,8 +8,6 @@
 namespace {
 
 constexpr const char* kPauseName = "pauseLayer";
-constexpr const char* kTimerName = "timer";
-constexpr float kTick = 1.0f;
 
 }  // namespace
 
@@ -20,11 +19,11 @@ void Game::pause(eng::Node*, eng::TouchPhase kind) {
     addChild(window, 4, kPauseName);
     kit::onTouch(kit::find(window.get(), "Panel_1/btn_continue"),
                  [this](eng::Node* s, eng::TouchPhase k) { continueGame(s, k); });
-    if (eng::Node* timer = getChildByName(kTimerName)) timer->unscheduleUpdate();
+    if (auto* timer = getChildByName<countdown>(countdown::kChallengeTimerName)) timer->stopTicking();
 }
 
 void Game::continueGame(eng::Node*, eng::TouchPhase kind) {
     if (kind != eng::TouchPhase::Ended) return;
     if (eng::Node* window = getChildByName(kPauseName)) window->removeFromParent();
-    if (eng::Node* timer = getChildByName(kTimerName)) timer->schedule(kTick);
+    if (auto* timer = getChildByName<countdown>(countdown::kChallengeTimerName)) timer->resumeTicking();
 }
