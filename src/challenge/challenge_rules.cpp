@@ -20,6 +20,7 @@ namespace act = eng::act;
 namespace {
 
 constexpr const char* kWinLayerName = "winLayer";
+constexpr int kFailureScreenTag = 203;
 
 }  // namespace
 
@@ -49,6 +50,9 @@ void Game::setChallengeLevel(int n) {
 }
 
 void Game::isChallengeEnd() {
+    // The time ran out first (a clear begun in the last second ends after
+    // it): the time-out decides until a revive goes on.
+    if (getChildByTag(kFailureScreenTag)) return;
     const bool met = challenge_levels::isPatternLevel(challengeLevel)
                          ? patterns[0] && patterns[1] && patterns[2] && patterns[3] && patterns[4]
                          : score >= target;

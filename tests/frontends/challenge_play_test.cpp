@@ -244,6 +244,26 @@ TEST_F(ChallengeRun, RunningOutOfTimeShowsTheFailureScreenWithTheTenSecondOffer)
     EXPECT_EQ(back["store"]["issave"], false);
 }
 
+// A clear tapped in the last second scores after the time ran out: the
+// time-out has decided, and the goal it meets wins nothing.
+TEST_F(ChallengeRun, AGoalMetAfterTheTimeRanOutDoesNotWin) {
+    startLevel(1);  // 60 seconds: it runs out 61 s after the start
+    run("wait 59\n");
+    json d = dump();
+    for (int frames = 0; levelTimer(d) != "00:01" && frames < 180; ++frames) d = run("wait 0.0167\ndump\n").back();
+    ASSERT_EQ(levelTimer(d), "00:01") << "the last second begins";
+    d = run("wait 0.85\ndump\n").back();
+    ASSERT_EQ(findTag(d["scene"], 203), nullptr);
+    auto big = groupsOf(d["game"]).front();
+    ASSERT_GE(big.size, 5) << "its blocks vanish one by one, so it scores late";
+    session_->game()->score = 2990;
+    d = run(tapOn(big) + "wait 1.5\ndump\n").back();
+    EXPECT_GE(d["game"]["score"], 3000);
+    EXPECT_NE(findTag(d["scene"], 203), nullptr);
+    EXPECT_FALSE(won(d));
+    EXPECT_EQ(d["store"]["level_now"], 1);
+}
+
 // The failure screen's revive buys ten seconds on the same board: the timer
 // runs again from 00:10 and the run ends eleven seconds later, offering the
 // next revive at the next price.
