@@ -181,6 +181,19 @@ def common_checks(args, mode, r, seen, store):
     check(store is not None and store.get("first") is False, "%s: the store was not flushed at shutdown" % mode)
 
 
+def check_exports(args):
+    """The library exports JNI_OnLoad and one symbol per native method, nothing
+    else: a host app loads other native libraries beside it."""
+    with open(os.path.join(args.source, "frontends/android/java/org/morlo/MorloNative.java"), encoding="utf-8") as f:
+        methods = re.findall(r"\bnative\s+[\w\[\]]+\s+(\w+)\s*\(", f.read())
+    expected = {"JNI_OnLoad"} | {"Java_org_morlo_MorloNative_" + m for m in methods}
+    out = subprocess.run(["nm", "-D", "--defined-only", args.library], capture_output=True, text=True, check=True)
+    exported = {line.split()[-1] for line in out.stdout.splitlines() if line.strip()}
+    check(len(methods) >= 11, "MorloNative.java declares only %d native methods" % len(methods))
+    check(exported == expected, "exports differ: missing %s, extra %s" % (
+        sorted(expected - exported)[:10], sorted(exported - expected)[:10]))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--source", required=True)
@@ -192,6 +205,8 @@ def main():
     ap.add_argument("--javac", default="javac")
     ap.add_argument("--analytics-key", required=True)
     args = ap.parse_args()
+
+    check_exports(args)
 
     r, store = run(args, "full", FULL_HOST)
     seen = parse(r.stdout)
