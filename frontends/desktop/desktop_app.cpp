@@ -108,6 +108,7 @@ private:
     GameWindow window_;
     GlRenderer renderer_;
     bool software_ = false;  // drawing with our own renderer into the window surface
+    bool saidNoKeptFrame_ = false;
     SoftwarePresenter presenter_;
     std::unique_ptr<driver::Session> session_;
     std::unique_ptr<driver::Interpreter> interpreter_;
@@ -316,10 +317,9 @@ void DesktopRun::draw(bool takeShot) {
     const double drawStart = threadCpuMs();
     cost_.list = drawStart - listStart;
     const float scale = d.contentScale();
-    // GL draws whole frames (its back buffer is not kept), so any change
-    // redraws all; the software renderer keeps its frame and patches it.
+    // Both renderers keep their frame and patch it where it changed.
     std::vector<eng::PixelRect> areas;
-    if (redrawAll_ || (takeShot && !software_))
+    if (redrawAll_)
         areas.push_back({0, 0, fbWidth_, fbHeight_});
     else
         areas = eng::changedAreas(shown_, shownVersions_, list_, fbWidth_, fbHeight_, scale);
@@ -327,7 +327,10 @@ void DesktopRun::draw(bool takeShot) {
     if (!unchanged) {
         if (software_) {
             presenter_.draw(list_, scale, areas);
-        } else {
+        } else if (!renderer_.drawChanged(list_, fbWidth_, fbHeight_, scale, areas)) {
+            // No texture to keep a frame in: every change draws all.
+            if (o_.verbose && !saidNoKeptFrame_) say("GL cannot draw into a texture: every change redraws all");
+            saidNoKeptFrame_ = true;
             renderer_.draw(list_, fbWidth_, fbHeight_, scale);
         }
     }

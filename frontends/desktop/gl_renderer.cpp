@@ -53,12 +53,16 @@ unsigned compile(GLenum kind, const char* src, std::string& error) {
     return s;
 }
 
+// One index pattern per run; runs never exceed 16-bit vertex offsets.
+constexpr size_t kMaxQuadsPerRun = 16384;
+
 // Textures that no quad used for this many frames are released.
 constexpr uint64_t kEvictAfterFrames = 120;
 
 }  // namespace
 
 GlRenderer::~GlRenderer() {
+    dropKeptFrame();
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
     if (white_) glDeleteTextures(1, &white_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -68,6 +72,8 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::forgetContext() {
     textures_.clear();
+    keptFbo_ = keptTexture_ = 0;
+    keptWidth_ = keptHeight_ = 0;
     white_ = vbo_ = ibo_ = program_ = 0;
     indexCapacityQuads_ = 0;
 }
@@ -183,12 +189,9 @@ void GlRenderer::flush(unsigned texture, eng::BlendMode blend, size_t firstQuad,
     ++drawCalls_;
 }
 
-void GlRenderer::draw(const eng::RenderList& list, int fbWidth, int fbHeight, float scale) {
+bool GlRenderer::prepare(const eng::RenderList& list, int fbWidth, int fbHeight, float scale, bool withCopyQuad) {
     ++frame_;
     drawCalls_ = 0;
-    glViewport(0, 0, fbWidth, fbHeight);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -206,14 +209,22 @@ void GlRenderer::draw(const eng::RenderList& list, int fbWidth, int fbHeight, fl
         drawn_.push_back(&q);
     }
     vertices_.clear();
-    vertices_.reserve(drawn_.size() * 4);
+    vertices_.reserve(drawn_.size() * 4 + 4);
     for (const eng::Quad* q : drawn_) {
         for (int i = 0; i < 4; ++i)
             vertices_.push_back({q->corner[i].x, q->corner[i].y, q->uv[i].x, q->uv[i].y, q->color.r, q->color.g,
                                  q->color.b, q->color.a});
     }
+    if (withCopyQuad && scale > 0) {
+        // In design units, so the same projection puts it over the whole
+        // framebuffer; the kept texture's row 0 is the bottom one, as GL's.
+        const float w = float(fbWidth) / scale, h = float(fbHeight) / scale;
+        vertices_.push_back({0, 0, 0, 0, 255, 255, 255, 255});
+        vertices_.push_back({w, 0, 1, 0, 255, 255, 255, 255});
+        vertices_.push_back({w, h, 1, 1, 255, 255, 255, 255});
+        vertices_.push_back({0, h, 0, 1, 255, 255, 255, 255});
+    }
     // One index pattern per run; runs never exceed 16-bit vertex offsets.
-    constexpr size_t kMaxQuadsPerRun = 16384;
     if (indexCapacityQuads_ < kMaxQuadsPerRun) {
         std::vector<uint16_t> idx(kMaxQuadsPerRun * 6);
         for (size_t i = 0; i < kMaxQuadsPerRun; ++i) {
@@ -227,7 +238,7 @@ void GlRenderer::draw(const eng::RenderList& list, int fbWidth, int fbHeight, fl
     }
 
     glUseProgram(program_);
-    if (fbWidth <= 0 || fbHeight <= 0 || !(scale > 0)) return;
+    if (fbWidth <= 0 || fbHeight <= 0 || !(scale > 0)) return false;
     glUniform4f(locProj_, 2.f * scale / fbWidth, 2.f * scale / fbHeight, -1.f, -1.f);
     glUniform1i(locTex_, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -237,7 +248,10 @@ void GlRenderer::draw(const eng::RenderList& list, int fbWidth, int fbHeight, fl
     glEnableVertexAttribArray(locPos_);
     glEnableVertexAttribArray(locUv_);
     glEnableVertexAttribArray(locColor_);
+    return true;
+}
 
+void GlRenderer::issue() {
     size_t runStart = 0;
     unsigned runTex = 0;
     eng::BlendMode runBlend = eng::BlendMode::Normal;
@@ -255,7 +269,75 @@ void GlRenderer::draw(const eng::RenderList& list, int fbWidth, int fbHeight, fl
         }
     }
     flush(runTex, runBlend, runStart, drawn_.size() - runStart);
+}
+
+void GlRenderer::draw(const eng::RenderList& list, int fbWidth, int fbHeight, float scale) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, fbWidth, fbHeight);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (prepare(list, fbWidth, fbHeight, scale, false)) issue();
     evictUnused();
+}
+
+void GlRenderer::dropKeptFrame() {
+    if (keptFbo_) glDeleteFramebuffers(1, &keptFbo_);
+    if (keptTexture_) glDeleteTextures(1, &keptTexture_);
+    keptFbo_ = keptTexture_ = 0;
+    keptWidth_ = keptHeight_ = 0;
+}
+
+bool GlRenderer::ensureKeptFrame(int fbWidth, int fbHeight) {
+    if (keptFbo_ && keptWidth_ == fbWidth && keptHeight_ == fbHeight) return true;
+    dropKeptFrame();
+    if (keptUnusable_ || fbWidth <= 0 || fbHeight <= 0) return false;
+    glGenTextures(1, &keptTexture_);
+    glBindTexture(GL_TEXTURE_2D, keptTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fbWidth, fbHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Copied texel for pixel: no filtering.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &keptFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, keptFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, keptTexture_, 0);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        dropKeptFrame();
+        keptUnusable_ = true;
+        return false;
+    }
+    keptWidth_ = fbWidth;
+    keptHeight_ = fbHeight;
+    return true;
+}
+
+bool GlRenderer::drawChanged(const eng::RenderList& list, int fbWidth, int fbHeight, float scale,
+                             const std::vector<eng::PixelRect>& areas) {
+    const bool fresh = !keptFbo_ || keptWidth_ != fbWidth || keptHeight_ != fbHeight;
+    if (!ensureKeptFrame(fbWidth, fbHeight)) return false;
+    std::vector<eng::PixelRect> todo = areas;
+    if (fresh) todo.assign(1, eng::PixelRect{0, 0, fbWidth, fbHeight});
+    glBindFramebuffer(GL_FRAMEBUFFER, keptFbo_);
+    glViewport(0, 0, fbWidth, fbHeight);
+    glClearColor(0, 0, 0, 1);
+    const bool ready = prepare(list, fbWidth, fbHeight, scale, true);
+    glEnable(GL_SCISSOR_TEST);
+    for (const eng::PixelRect& a : todo) {
+        if (a.empty()) continue;
+        glScissor(a.x, fbHeight - (a.y + a.h), a.w, a.h);  // GL counts rows from the bottom
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (ready) issue();
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, fbWidth, fbHeight);
+    // The kept frame is opaque: source-over with it is a copy.
+    if (ready) flush(keptTexture_, eng::BlendMode::Normal, drawn_.size(), 1);
+    evictUnused();
+    return true;
 }
 
 }  // namespace desktop

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/damage.h"
 #include "engine/render_list.h"
 
 namespace desktop {
@@ -29,6 +30,14 @@ public:
     // Pixels stay square: a visible height rounded up to whole points only
     // loses a sliver at the top.
     void draw(const eng::RenderList& list, int fbWidth, int fbHeight, float scale);
+    // Like draw(), but into a kept frame (a texture the framebuffer's size)
+    // and only inside `areas` (pixel rows counted from the top), which are
+    // cleared and drawn again; then the whole kept frame is copied into the
+    // framebuffer. The GPU fills only what changed, whatever the back buffer
+    // held. A new size starts the kept frame over: all of it is drawn. False
+    // (nothing drawn) when the GL cannot render into a texture.
+    bool drawChanged(const eng::RenderList& list, int fbWidth, int fbHeight, float scale,
+                     const std::vector<eng::PixelRect>& areas);
     // Draw calls of the last draw().
     int drawCalls() const { return drawCalls_; }
     // Largest texture side the GL implementation takes; larger ones are halved to fit.
@@ -50,6 +59,13 @@ private:
     void updateRows(const eng::Texture& t, CachedTexture& cached);
     void evictUnused();
     void flush(unsigned texture, eng::BlendMode blend, size_t firstQuad, size_t quadCount);
+    // Fills the vertex buffer with the list's visible quads (and, for the
+    // kept frame, one more covering the framebuffer) and sets the state.
+    bool prepare(const eng::RenderList& list, int fbWidth, int fbHeight, float scale, bool withCopyQuad);
+    // Draw calls for the prepared quads.
+    void issue();
+    bool ensureKeptFrame(int fbWidth, int fbHeight);
+    void dropKeptFrame();
 
     unsigned program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     int locPos_ = -1, locUv_ = -1, locColor_ = -1, locProj_ = -1, locTex_ = -1;
@@ -59,6 +75,9 @@ private:
     std::unordered_map<uint64_t, CachedTexture> textures_;
     uint64_t frame_ = 0;
     int drawCalls_ = 0;
+    unsigned keptFbo_ = 0, keptTexture_ = 0;
+    int keptWidth_ = 0, keptHeight_ = 0;
+    bool keptUnusable_ = false;  // the GL refused a texture framebuffer
     int maxTextureSize_ = 2048;
 };
 
