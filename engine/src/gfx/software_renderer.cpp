@@ -88,8 +88,22 @@ struct Tint {
     explicit Tint(Color4 c) : r(div255(c.r * c.a)), g(div255(c.g * c.a)), b(div255(c.b * c.a)), a(c.a) {}
 };
 
+// Two channels per word (bits 0-7 and 16-23), each x / 255 rounded exactly
+// as div255() does: no lane carries into the other for x up to 65025.
+inline uint32_t div255Pair(uint32_t x) {
+    const uint32_t t = x + 0x00800080u;
+    return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// Two channels of at most 510 each, clamped to 255.
+inline uint32_t saturatePair(uint32_t x) {
+    const uint32_t over = ((x & 0x01000100u) >> 8) * 0xFFu;
+    return (x | over) & 0x00FF00FFu;
+}
+
 // Shades pixels [x0, x1] of one row, the texture position stepping along.
-template <bool Textured, bool Bilinear, bool Additive>
+// Plain: the quad's colour is opaque white, so texels go through unchanged.
+template <bool Textured, bool Bilinear, bool Additive, bool Plain>
 void shadeSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
                const Tint& tint) {
     uint8_t* d = row + size_t(x0) * 4;
@@ -101,36 +115,50 @@ void shadeSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx
             s = Bilinear ? smp.bilinear(cx, cy) : smp.nearest(cx, cy);
             if (s == 0) continue;  // transparent texels: most of an effect's square
         }
-        const uint32_t sa = div255((s >> 24) * tint.a);
+        uint32_t sa, srcRB, srcGA;  // the premultiplied source as two channel pairs
+        if constexpr (Plain) {
+            sa = s >> 24;
+            srcRB = s & 0x00FF00FFu;
+            srcGA = (s >> 8) & 0x00FF00FFu;
+        } else {
+            sa = div255((s >> 24) * tint.a);
+            const uint32_t pr = div255((s & 255) * tint.r), pg = div255(((s >> 8) & 255) * tint.g),
+                           pb = div255(((s >> 16) & 255) * tint.b);
+            srcRB = pr | pb << 16;
+            srcGA = pg | sa << 16;
+        }
         if (sa == 0) continue;
-        const uint32_t pr = div255((s & 255) * tint.r), pg = div255(((s >> 8) & 255) * tint.g),
-                       pb = div255(((s >> 16) & 255) * tint.b);
+        const uint32_t dst = texel(d);
+        uint32_t rb, ga;
         if constexpr (Additive) {
-            d[0] = uint8_t(std::min<uint32_t>(255, d[0] + pr));
-            d[1] = uint8_t(std::min<uint32_t>(255, d[1] + pg));
-            d[2] = uint8_t(std::min<uint32_t>(255, d[2] + pb));
-            d[3] = uint8_t(std::min<uint32_t>(255, d[3] + sa));
+            rb = saturatePair((dst & 0x00FF00FFu) + srcRB);
+            ga = saturatePair(((dst >> 8) & 0x00FF00FFu) + srcGA);
         } else if (sa == 255) {
-            d[0] = uint8_t(pr);
-            d[1] = uint8_t(pg);
-            d[2] = uint8_t(pb);
-            d[3] = 255;
+            rb = srcRB;
+            ga = srcGA;
         } else {
             const uint32_t ia = 255 - sa;
-            d[0] = uint8_t(std::min<uint32_t>(255, pr + div255(d[0] * ia)));
-            d[1] = uint8_t(std::min<uint32_t>(255, pg + div255(d[1] * ia)));
-            d[2] = uint8_t(std::min<uint32_t>(255, pb + div255(d[2] * ia)));
-            d[3] = uint8_t(std::min<uint32_t>(255, sa + div255(d[3] * ia)));
+            rb = saturatePair(srcRB + div255Pair((dst & 0x00FF00FFu) * ia));
+            ga = saturatePair(srcGA + div255Pair(((dst >> 8) & 0x00FF00FFu) * ia));
         }
+        const uint32_t out = rb | ga << 8;
+        std::memcpy(d, &out, 4);
     }
 }
 
 using SpanFn = void (*)(uint8_t*, int, int, int64_t, int64_t, int64_t, int64_t, const Sampler&, const Tint&);
 
-SpanFn spanFor(bool textured, Sampling sampling, bool additive) {
-    if (!textured) return additive ? shadeSpan<false, false, true> : shadeSpan<false, false, false>;
-    if (sampling == Sampling::Nearest) return additive ? shadeSpan<true, false, true> : shadeSpan<true, false, false>;
-    return additive ? shadeSpan<true, true, true> : shadeSpan<true, true, false>;
+template <bool Textured, bool Bilinear>
+SpanFn spanFor(bool additive, bool plain) {
+    if (additive) return plain ? shadeSpan<Textured, Bilinear, true, true> : shadeSpan<Textured, Bilinear, true, false>;
+    return plain ? shadeSpan<Textured, Bilinear, false, true> : shadeSpan<Textured, Bilinear, false, false>;
+}
+
+SpanFn spanFor(bool textured, Sampling sampling, bool additive, Color4 color) {
+    const bool plain = color == Color4{255, 255, 255, 255};
+    if (!textured) return spanFor<false, false>(additive, plain);
+    if (sampling == Sampling::Nearest) return spanFor<true, false>(additive, plain);
+    return spanFor<true, true>(additive, plain);
 }
 
 float edge(P a, P b, P p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
@@ -254,7 +282,7 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
         if (maxX < float(clip.x0) || minX > float(clip.x1 + 1) || maxY < float(clip.y0) || minY > float(clip.y1 + 1))
             continue;
         const Sampler smp(q.texture);
-        const SpanFn span = spanFor(q.texture != nullptr, opt.sampling, q.blend == BlendMode::Additive);
+        const SpanFn span = spanFor(q.texture != nullptr, opt.sampling, q.blend == BlendMode::Additive, q.color);
         P t1[3] = {v[0], v[1], v[2]}, t2[3] = {v[0], v[2], v[3]};
         Vec2 u1[3] = {q.uv[0], q.uv[1], q.uv[2]}, u2[3] = {q.uv[0], q.uv[2], q.uv[3]};
         drawTriangle(image, q, smp, span, t1, u1, clip);
