@@ -11,6 +11,7 @@
 
 #include "driver/interpreter.h"
 #include "driver/session.h"
+#include "engine/texture_cache.h"
 
 namespace {
 
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
         in = &file;
     }
 
+    // Nothing is drawn here but a `shot`, which decodes what it shows.
+    eng::TextureCache::get().setPrefetchEnabled(false);
     driver::Session session(opt);
     if (!session.launch(error)) return fail(error);
     driver::Interpreter interpreter(session);

@@ -26,6 +26,8 @@ namespace {
 eng::RefPtr<start> gInstance;
 
 constexpr const char* kMenuMusic = "sound/bg_main_music.mp3";
+// A delay that ends in the second frame: the first has been drawn by then.
+constexpr float kAfterFirstFrame = 1.5f / 60.0f;
 constexpr const char* kClick = "sound/click_btn.mp3";
 constexpr const char* kVoices[4] = {"sound/voice_hi.mp3", "sound/voice_hi2.mp3", "sound/voice_yo.mp3",
                                     "sound/voice_ho.mp3"};
@@ -133,6 +135,8 @@ bool start::init() {
     applySoundSwitches();
     createStartMenu();
     preload::menuSounds();
+    // Once the menu's first frame is up, the play screen's pictures decode beside it.
+    runAction(eng::act::sequence({eng::act::delay(kAfterFirstFrame), eng::act::call([] { preload::playScreenPictures(); })}));
     return true;
 }
 

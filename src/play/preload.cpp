@@ -1,6 +1,11 @@
 #include "play/preload.h"
 
+#include "app/start.h"
 #include "engine/audio.h"
+#include "engine/layout_loader.h"
+#include "engine/skeleton_data.h"
+#include "engine/sprite_frame_cache.h"
+#include "engine/texture_cache.h"
 
 namespace preload {
 namespace {
@@ -20,7 +25,36 @@ constexpr const char* kMenuEffects[] = {
     "sound/voice_ho.mp3",  "sound/show_window.mp3", "sound/voice_challenge.mp3",
 };
 
+constexpr const char* kPlayLayouts[] = {"game.csb", "rune.csb"};
+// Any frame of the block atlas names its texture.
+constexpr const char* kBlockAtlas = "Plist.plist";
+constexpr const char* kBlockFrame = "cube/cube_pink_1.png";
+
+void addSkeleton(const eng::RefPtr<eng::SkeletonData>& data, std::vector<eng::RefPtr<eng::Texture>>& out) {
+    if (data && data->atlas().texture) out.push_back(data->atlas().texture);
+}
+
 }  // namespace
+
+void playScreenPictures() {
+    std::vector<eng::RefPtr<eng::Texture>> textures;
+    for (const char* layout : kPlayLayouts)
+        for (auto& t : eng::layoutTextures(layout)) textures.push_back(std::move(t));
+    eng::SpriteFrameCache::get().addAtlas(kBlockAtlas);
+    if (eng::SpriteFrame* f = eng::SpriteFrameCache::get().find(kBlockFrame)) textures.push_back(f->textureRef());
+    if (start* s = start::getInstance()) addSkeleton(s->skeletons().item, textures);
+    eng::TextureCache::get().prefetch(std::move(textures));
+}
+
+void effectPictures() {
+    start* s = start::getInstance();
+    if (!s) return;
+    const SharedSkeletons& k = s->skeletons();
+    std::vector<eng::RefPtr<eng::Texture>> textures;
+    // `bg_light` is the challenge mode's alone.
+    for (const auto* data : {&k.boom, &k.frog, &k.select_light, &k.star, &k.text, &k.pass}) addSkeleton(*data, textures);
+    eng::TextureCache::get().prefetch(std::move(textures));
+}
 
 void playScreenSounds() {
     // A preloaded effect is decoded once; asking again costs a lookup.

@@ -1,8 +1,15 @@
 #pragma once
 // What a screen needs before its first frame is decoded ahead, so that no
-// frame of play waits for a file: the play screen's sound effects at its
-// load, and those of the start menu at the menu's.
+// frame of play waits for a file: the play screen's pictures on a loading
+// thread while the menu shows, its effects' pictures once play has begun,
+// the play screen's sound effects at its load, the menu's at the menu's.
 namespace preload {
+
+// The pictures of the play screen's first frame (its layouts, the blocks,
+// the item icons); started once the menu's first frame is up.
+void playScreenPictures();
+// The pictures of the effects a normal run shows (the shared skeletons).
+void effectPictures();
 
 // Effects the play screen and its dialogs may play (decoded now, kept).
 void playScreenSounds();

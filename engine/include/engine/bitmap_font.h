@@ -48,6 +48,7 @@ public:
     const BitmapGlyph* glyph(uint32_t codePoint) const;
     int kerning(uint32_t first, uint32_t second) const;
     Texture* page(int index) const;
+    int pageCount() const { return int(pages_.size()); }
 
 private:
     std::string name_;

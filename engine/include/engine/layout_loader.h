@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/assets.h"
 #include "engine/layout_desc.h"
 #include "engine/node.h"
+#include "engine/render_list.h"
 #include "engine/timeline.h"
 
 namespace eng {
@@ -40,6 +42,10 @@ Result<RefPtr<LayoutRoot>> loadLayout(std::string_view name);
 Result<std::shared_ptr<const TimelineSet>> loadTimelines(std::string_view name);
 // Builds the node tree of a parsed layout (loads its atlases first).
 RefPtr<LayoutRoot> buildLayout(const LayoutDesc& desc);
+// The textures a layout's nodes show (frames, image files, bitmap-font
+// pages), without building it: what to prefetch before the screen opens.
+// Its atlases are loaded into the frame cache; only sizes are read.
+std::vector<RefPtr<Texture>> layoutTextures(std::string_view name);
 // Forgets parsed layouts (the next load reads the file again).
 void clearLayoutCache();
 

@@ -5,9 +5,11 @@
 // textures no node uses" can tell. Loading a texture reads only its size; the
 // pixels are decoded when first drawn or prefetched (see Texture).
 #include <cstdint>
+#include <atomic>
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/assets.h"
@@ -45,15 +47,34 @@ public:
     // Puts a texture made in memory under a name (replacing any older one).
     void add(const std::string& name, RefPtr<Texture> texture);
     bool contains(std::string_view name) const;
+    // Decodes the pixels of these textures on a loading thread, so that a
+    // screen about to open finds them ready; those already decoded are
+    // skipped. One batch runs at a time (a new one first waits for the last);
+    // the batch holds its textures until it is done.
+    void prefetch(std::vector<RefPtr<Texture>> textures);
+    // Waits for the loading thread. Anything that drops textures does it first.
+    void finishPrefetch();
+    bool prefetching() const;
+    // A host that never draws (or draws only on request) turns prefetching
+    // off: pictures then decode only when something asks for their pixels.
+    void setPrefetchEnabled(bool on) { prefetchEnabled_ = on; }
     // Drops every texture nothing else references; returns how many.
     size_t removeUnused();
     void remove(std::string_view name);
     void clear();
     size_t size() const { return textures_.size(); }
 
+    ~TextureCache();
+
 private:
     TextureCache() = default;
     std::map<std::string, RefPtr<Texture>, std::less<>> textures_;
+    // The batch being decoded: the references stay on this (the main)
+    // thread; the loading thread only reads the textures' pixels.
+    std::vector<RefPtr<Texture>> prefetching_;
+    std::thread loader_;
+    std::atomic<bool> loaderDone_{true};
+    bool prefetchEnabled_ = true;
 };
 
 }  // namespace eng

@@ -230,7 +230,34 @@ void TextureCache::add(const std::string& name, RefPtr<Texture> texture) {
 
 bool TextureCache::contains(std::string_view name) const { return textures_.find(name) != textures_.end(); }
 
+void TextureCache::prefetch(std::vector<RefPtr<Texture>> textures) {
+    finishPrefetch();
+    if (!prefetchEnabled_) return;
+    for (auto& t : textures)
+        if (t && !t->resident()) prefetching_.push_back(std::move(t));
+    if (prefetching_.empty()) return;
+    std::vector<const Texture*> work;
+    for (const auto& t : prefetching_) work.push_back(t.get());
+    loaderDone_ = false;
+    loader_ = std::thread([work = std::move(work), this] {
+        for (const Texture* t : work) t->pixels();
+        loaderDone_ = true;
+    });
+}
+
+void TextureCache::finishPrefetch() {
+    if (loader_.joinable()) loader_.join();
+    prefetching_.clear();
+}
+
+bool TextureCache::prefetching() const { return !loaderDone_; }
+
+TextureCache::~TextureCache() {
+    if (loader_.joinable()) loader_.join();
+}
+
 size_t TextureCache::removeUnused() {
+    finishPrefetch();
     size_t dropped = 0;
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->refCount() == 1) {
@@ -244,9 +271,13 @@ size_t TextureCache::removeUnused() {
 }
 
 void TextureCache::remove(std::string_view name) {
+    finishPrefetch();
     if (auto it = textures_.find(name); it != textures_.end()) textures_.erase(it);
 }
 
-void TextureCache::clear() { textures_.clear(); }
+void TextureCache::clear() {
+    finishPrefetch();
+    textures_.clear();
+}
 
 }  // namespace eng

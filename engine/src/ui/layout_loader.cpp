@@ -1,7 +1,9 @@
 #include "engine/layout_loader.h"
 
+#include <algorithm>
 #include <map>
 
+#include "engine/bitmap_font.h"
 #include "engine/button.h"
 #include "engine/label.h"
 #include "engine/log.h"
@@ -10,6 +12,7 @@
 #include "engine/sprite.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/text_widget.h"
+#include "engine/texture_cache.h"
 
 namespace eng {
 namespace {
@@ -163,6 +166,38 @@ Result<std::shared_ptr<const TimelineSet>> loadTimelines(std::string_view name) 
     }
     out.value = desc.value->timelines;
     return out;
+}
+
+namespace {
+
+void addTexturesOf(const LayoutNodeDesc& d, std::vector<RefPtr<Texture>>& out) {
+    for (const LayoutImage* img : {&d.image, &d.normal, &d.pressed, &d.disabled}) {
+        if (img->from == LayoutImage::From::Frame) {
+            if (SpriteFrame* f = SpriteFrameCache::get().find(img->name)) out.push_back(f->textureRef());
+        } else if (img->from == LayoutImage::From::File) {
+            if (auto t = TextureCache::get().load(img->name)) out.push_back(t.value);
+        }
+    }
+    if (d.kind == LayoutKind::Label && !d.font.empty()) {
+        if (auto font = BitmapFont::load(d.font))
+            for (int i = 0; i < font.value->pageCount(); ++i) out.push_back(RefPtr<Texture>(font.value->page(i)));
+    }
+    for (const auto& c : d.children) addTexturesOf(c, out);
+}
+
+}  // namespace
+
+std::vector<RefPtr<Texture>> layoutTextures(std::string_view name) {
+    std::vector<RefPtr<Texture>> out;
+    auto desc = readLayout(name);
+    if (!desc.ok()) return out;
+    for (const std::string& atlas : desc.value->atlases) SpriteFrameCache::get().addAtlas(atlas);
+    addTexturesOf(desc.value->root, out);
+    // Once each, in the order first shown.
+    std::vector<RefPtr<Texture>> unique;
+    for (auto& t : out)
+        if (t && std::find(unique.begin(), unique.end(), t) == unique.end()) unique.push_back(std::move(t));
+    return unique;
 }
 
 void clearLayoutCache() { cache().clear(); }
