@@ -230,9 +230,17 @@ void TextureCache::add(const std::string& name, RefPtr<Texture> texture) {
 
 bool TextureCache::contains(std::string_view name) const { return textures_.find(name) != textures_.end(); }
 
+// A browser build without threads has no loading thread to decode on:
+// there pictures decode when first drawn.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kLoadingThread = false;
+#else
+constexpr bool kLoadingThread = true;
+#endif
+
 void TextureCache::prefetch(std::vector<RefPtr<Texture>> textures) {
     finishPrefetch();
-    if (!prefetchEnabled_) return;
+    if (!prefetchEnabled_ || !kLoadingThread) return;
     for (auto& t : textures)
         if (t && !t->resident()) prefetching_.push_back(std::move(t));
     if (prefetching_.empty()) return;
