@@ -38,20 +38,10 @@
 #include "software_gl.h"
 #include "software_presenter.h"
 #include "stats_overlay.h"
+#include "stop_signals.h"
 
 namespace desktop {
 namespace {
-
-volatile std::sig_atomic_t gSignal = 0;
-extern "C" void onSignal(int s) { gSignal = s; }
-
-void installSignalHandlers() {
-    struct sigaction sa = {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-}
 
 double realSeconds() {
     using namespace std::chrono;
@@ -399,7 +389,7 @@ int DesktopRun::run() {
         takeAudioDevice();
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
-        if (gSignal) quit_ = true;
+        if (caughtStopSignal()) quit_ = true;
         if (quit_) break;
 
         bool hidden = router_.hidden() || window_.hidden();
@@ -441,7 +431,7 @@ int DesktopRun::run() {
             if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
     }
-    if (gSignal && o_.verbose) say("stopped by signal " + std::to_string(int(gSignal)));
+    if (caughtStopSignal() && o_.verbose) say("stopped by signal " + std::to_string(caughtStopSignal()));
     if (o_.verbose && costedPasses_ > 0) {
         char buf[200];
         std::snprintf(buf, sizeof buf,
@@ -460,7 +450,7 @@ int DesktopRun::run() {
 }  // namespace
 
 int runDesktop(const Options& options) {
-    installSignalHandlers();
+    installStopSignalHandlers();
     // Our own handlers flush the store; SDL's would only post a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Without capture, dragging out of the window is losing the finger.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,19 @@ TEST_F(HeadlessCli, PlaysInteractivelyOneCommandAtATime) {
     fclose(out);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeadlessCli, AShotThatCannotBeWrittenWholeFailsTheScript) {
+    // /dev/full takes the open and fails every write, as a full disk does.
+    auto r = run("-", "wait 0.1\nshot /dev/full\ndump\n");
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_TRUE(r.out.empty()) << "the script stops at the failed shot";
+    EXPECT_EQ(r.err.rfind("line 2: shot /dev/full: png /dev/full: cannot write (No space left on device)", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 }  // namespace

@@ -8,6 +8,14 @@
 
 #include "stb_image_write.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
 namespace eng {
 
 Image::Image(int w, int h, Color4 fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
@@ -303,10 +311,45 @@ Image renderScene(Node* root, int width, int height, const RasterOptions& option
     return img;
 }
 
+namespace {
+
+// Writes all of `bytes` to a new `path` and checks every step, close
+// included: a full disk shows up there as much as in write.
+std::string writeWholeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return std::strerror(errno);
+    size_t done = 0;
+    int err = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0) return {};
+    // No half picture is left to pass for a whole one.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    return std::strerror(err);
+}
+
+}  // namespace
+
 std::string savePng(const Image& image, const std::string& path) {
     if (image.width <= 0 || image.height <= 0) return "png " + path + ": empty image";
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4))
-        return "png " + path + ": cannot write";
+    std::vector<unsigned char> png;
+    auto append = [](void* ctx, void* data, int size) {
+        auto* out = static_cast<std::vector<unsigned char>*>(ctx);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4))
+        return "png " + path + ": cannot encode";
+    if (std::string why = writeWholeFile(path, png); !why.empty()) return "png " + path + ": cannot write (" + why + ")";
     return {};
 }
 
