@@ -87,6 +87,12 @@ public:
     const std::string& lastError() const { return lastError_; }
     bool memoryOnly() const { return memoryOnly_; }
 
+    // The file's text form, on its own (the fuzz target and tests use these):
+    // parseText accepts one flat JSON object of bool and number values (false
+    // with a short reason otherwise); formatText writes what parseText reads.
+    static bool parseText(const std::string& text, std::map<std::string, Value>& out, std::string& problem);
+    static std::string formatText(const std::map<std::string, Value>& values);
+
     const std::map<std::string, Value>& values() const { return values_; }
     const std::map<std::string, Value>& flushedValues() const { return flushed_; }
     const std::string& path() const { return path_; }

@@ -203,6 +203,18 @@ bool makeFolders(const std::string& folder) {
 
 }  // namespace
 
+bool KeyValueStore::parseText(const std::string& text, std::map<std::string, Value>& out, std::string& problem) {
+    FlatObjectReader reader;
+    if (!Json::sax_parse(text, &reader)) {
+        problem = reader.problem.empty() ? "invalid JSON" : reader.problem;
+        return false;
+    }
+    out = std::move(reader.values);
+    return true;
+}
+
+std::string KeyValueStore::formatText(const std::map<std::string, Value>& values) { return serialise(values); }
+
 StoreFileOps StoreFileOps::system() {
     StoreFileOps ops;
     ops.write = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); };
@@ -239,8 +251,8 @@ void KeyValueStore::open() {
         memoryOnly_ = true;
         log::warning("store " + path_ + " is in use by another instance; this one keeps its values in memory only");
         // The values are still worth showing; only writing them is the first one's.
-        FlatObjectReader reader;
-        if (read.ok() && Json::sax_parse(text, &reader)) values_ = std::move(reader.values);
+        std::string ignored;
+        if (read.ok() && !parseText(text, values_, ignored)) values_.clear();
         flushed_ = values_;
         return;
     }
@@ -260,16 +272,12 @@ void KeyValueStore::open() {
     case FileReadStatus::TooLarge:
         problem = read.why;
         break;
-    case FileReadStatus::Read: {
-        FlatObjectReader reader;
-        if (Json::sax_parse(text, &reader)) {
-            values_ = std::move(reader.values);
+    case FileReadStatus::Read:
+        if (parseText(text, values_, problem)) {
             flushed_ = values_;
             return;
         }
-        problem = reader.problem;
         break;
-    }
     }
     std::string movedTo;
     std::string moveWhy;
