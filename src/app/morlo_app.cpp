@@ -2,6 +2,9 @@
 
 #include "app/start.h"
 #include "engine/node.h"
+#include "engine/store.h"
+#include "persist/stored_keys.h"
+#include "play/Game.h"
 #include "platform/analytics.h"
 #include "platform/host_bridge.h"
 
@@ -36,12 +39,24 @@ bool MorloApp::onLaunched() {
     return true;
 }
 
+// A phone's system may kill an app in the background without a word, so
+// what the player has goes to disk on the way there: the store, and a level
+// in play saved as leaving would save it. That save is withdrawn on the way
+// back, where the run simply goes on.
 void MorloApp::onBackground() {
+    start* root = start::getInstance();
+    if (Game* g = root ? root->runningGame() : nullptr) {
+        g->saveForBackground();
+    } else {
+        keys::store().flush();
+    }
     eng::Director::get().stopAnimation();
     analytics::client().onBackground();
 }
 
 void MorloApp::onForeground() {
+    start* root = start::getInstance();
+    if (Game* g = root ? root->runningGame() : nullptr) g->withdrawBackgroundSave();
     eng::Director::get().startAnimation();
     analytics::client().onForeground();
 }

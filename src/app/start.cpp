@@ -264,4 +264,15 @@ void start::settings(eng::Node*, eng::TouchPhase kind) {
     addChild(::settings::create(), 4);
 }
 
-void start::keyBackClicked(eng::KeyCode) { host::requestExit(); }
+void start::keyBackClicked(eng::KeyCode) {
+    // The host may end the process at once; a settings change or a level in
+    // play would be lost with it.
+    if (Game* g = runningGame()) {
+        g->saveBeforeExit();
+    } else {
+        store().flush();
+    }
+    host::requestExit();
+}
+
+Game* start::runningGame() const { return getChildByName<Game>("gamelayer"); }

@@ -17,6 +17,8 @@ class SkeletonAnimation;
 
 // Parsed once at start-up and kept for the life of the process; animations
 // made from them never own them.
+class Game;
+
 struct SharedSkeletons {
     eng::RefPtr<eng::SkeletonData> bg_light, boom, frog, item, select_light, star, text, pass;
 };
@@ -55,8 +57,11 @@ public:
     void goon(eng::Node* sender, eng::TouchPhase kind);
     void startchallenge(eng::Node* sender, eng::TouchPhase kind);
     void settings(eng::Node* sender, eng::TouchPhase kind);
-    // Any key release asks the host to exit.
+    // Any key release asks the host to exit, once what leaving would keep is
+    // on disk (the level in play saved, the store flushed).
     void keyBackClicked(eng::KeyCode code);
+    // The play screen ("gamelayer"), null while none is up.
+    Game* runningGame() const;
 
     const SharedSkeletons& skeletons() const { return skeletons_; }
 

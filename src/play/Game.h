@@ -151,6 +151,18 @@ public:
     // --- save and resume (src/persist/) ---------------------------------------
     void setSave(bool resumeSaved);
     void save();
+    // A normal level the leave button could save right now (not a challenge,
+    // not ended or ending).
+    bool canSaveLevel() const;
+    // What leaving would keep, before the host may end the process (Back, or
+    // the way to the background): the high score raised, the level saved
+    // when it can be, and the store flushed either way.
+    void saveBeforeExit();
+    // The way to the background saves the level in play like leaving (and
+    // flushes); the way back withdraws that save ("issave" back to what it
+    // was, flushed), so that a level lost later cannot be continued.
+    void saveForBackground();
+    void withdrawBackgroundSave();
     // Reads the saved level's scalar keys into the run's fields; the level
     // start calls it when resuming, before it shows the level.
     void readSave();
@@ -192,6 +204,12 @@ private:
     int unscoredPoints_ = 0;
     int unlitPatterns_ = 0;
 
+    // A background save while it stands, and "issave" from before it.
+    struct BackgroundSave {
+        bool standing = false;
+        bool wasSaved = false;
+    };
+    BackgroundSave backgroundSave_;
     eng::RefPtr<eng::TouchListener> touch_;
     int hintDraw_ = 0;            // the hint bubble's draw 1..10
     std::string hintLayoutText_;  // the bubble's own text, kept for challenge runs
