@@ -3,6 +3,7 @@
 // back button. One item is armed at a time: a second button replaces the
 // earlier arming, cancelled as its back button would cancel it.
 #include <array>
+#include <functional>
 #include <string>
 
 #include "board/cells.h"
@@ -128,7 +129,6 @@ void Game::activeItem3(eng::Vec2 at) { showArmed(*this, items::kBomb, at); }
 void Game::itemTap(cube* t) {
     // The tapped block alone is the target; a group waiting for its
     // confirming tap is released.
-    eng::RefPtr<cube> target(t);
     for (const auto& g : group) g->setOpacity(255);
     group.removeAll();
     group.append(t);
