@@ -108,9 +108,10 @@ def scenarios():
         ("lose", "无路可走 prompt, 失败 failure", lose,
          "press btn_goon\n" + SETTLE + tap_cell(1, 1) + "\nwait 3\n{shot:prompt}\npress btn_exitlevel\nwait 0.6\n"
          "{shot:level_end_lost}\nwait 2.4\n{shot:failure}"),
-        ("pass", "过关 pass 0.5 / 1.2 / 1.7 / 2.4 / 3.3 s, next level", win,
+        ("pass", "过关 pass 0.5 / 1.2 / 1.7 / 2.4 / 3.3 s, cards, next level", win,
          "press btn_goon\n" + SETTLE + tap_cell(1, 1) + "\nwait 0.5\n{shot:pass_0.5}\nwait 0.7\n{shot:pass_1.2}"
-         "\nwait 0.5\n{shot:pass_1.7}\nwait 0.7\n{shot:pass_2.4}\nwait 0.9\n{shot:pass_3.3}\nwait 2\n{shot:next_level}"),
+         "\nwait 0.5\n{shot:pass_1.7}\nwait 0.7\n{shot:pass_2.4}\nwait 0.9\n{shot:pass_3.3}\nwait 2\n{shot:pass_cards}"
+         "\npress btn_exit_levelBonus\nwait 1.2\n{shot:next_level}"),
         ("leave", "离开 leave, continue live", played_store(issave=False),
          "wait 1\npress btn_start\nwait 3\npress Panel_1/btn_settings\nwait 1\n{shot:menu_after_leave}"),
         ("items", "道具 hammer, brush, bomb", big,
