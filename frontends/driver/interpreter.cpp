@@ -141,7 +141,7 @@ bool Interpreter::runLine(std::string_view line, std::ostream& out, std::string&
     }
     if (cmd == "dump") {
         if (!args(0, "no arguments")) return false;
-        out << session_.dump().dump() << '\n';
+        out << session_.dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         out.flush();
         return true;
     }

@@ -30,6 +30,7 @@ void report(const char* prefix, const std::string& line) {
         std::fprintf(stderr, "%s\n", full.c_str());
         std::fflush(stderr);
     }
+    if (s.lines.size() >= kKeptReports) s.lines.erase(s.lines.begin());
     s.lines.push_back(std::move(full));
 }
 
