@@ -15,6 +15,9 @@ namespace desktop {
 namespace {
 
 constexpr int kChannels = 32;
+// The game's sounds are 22050 Hz; mixing at that rate keeps each decoded
+// effect at half the memory a 44100 Hz mix needs, and loses nothing.
+constexpr int kOutputRate = 22050;
 
 // The sound libraries under SDL (ALSA's above all) print pages of their own
 // when no device is there; the one line we print says what matters.
@@ -53,7 +56,7 @@ bool MixerDevice::open() {
     }
     audioStarted_ = true;
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(kOutputRate, MIX_DEFAULT_FORMAT, 2, 512) != 0) {
         error_ = std::string("no audio: ") + Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

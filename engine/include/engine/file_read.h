@@ -34,6 +34,33 @@ FileReadResult readRegularFile(const std::string& path, uint64_t limit, std::vec
 // The first `bytes` of a regular file (fewer if it is shorter): a header.
 FileReadResult readRegularFileStart(const std::string& path, uint64_t bytes, std::vector<uint8_t>& out);
 
+// A regular file's bytes, mapped read-only where the system allows it (only
+// the pages used take memory, shared with the file cache), else read whole.
+// The bytes stay where they are for the object's life, moves included.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(FileBytes&& o) noexcept;
+    FileBytes& operator=(FileBytes&& o) noexcept;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes();
+    const uint8_t* data() const { return map_ ? static_cast<const uint8_t*>(map_) : owned_.data(); }
+    size_t size() const { return map_ ? mapSize_ : owned_.size(); }
+    bool mapped() const { return map_ != nullptr; }
+
+private:
+    friend FileReadResult mapRegularFile(const std::string& path, uint64_t limit, FileBytes& out);
+    void reset();
+    void* map_ = nullptr;
+    size_t mapSize_ = 0;
+    std::vector<uint8_t> owned_;
+};
+
+// The same checks and limit as readRegularFile, for a file that is kept
+// whole while it is in use (a font).
+FileReadResult mapRegularFile(const std::string& path, uint64_t limit, FileBytes& out);
+
 // "a folder", "a FIFO", ... for a stat mode; "a regular file" for one.
 const char* fileKindName(unsigned mode);
 // "64 MiB", "4 MiB", "512 bytes": how a limit is named in messages.

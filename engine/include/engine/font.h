@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/assets.h"
+#include "engine/file_read.h"
 #include "engine/ref.h"
 #include "engine/render_list.h"
 
@@ -50,9 +51,9 @@ public:
 private:
     struct Impl;
     static Result<RefPtr<TrueTypeFont>> resolve(std::string_view fontName);
-    TrueTypeFont(std::string path, std::vector<uint8_t> data, std::unique_ptr<Impl> impl);
+    TrueTypeFont(std::string path, FileBytes data, std::unique_ptr<Impl> impl);
     std::string path_;
-    std::vector<uint8_t> data_;
+    FileBytes data_;  // mapped: a CJK font is megabytes, and a label uses few of its pages
     std::unique_ptr<Impl> impl_;
 };
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,59 @@ FileReadResult readRegularFile(const std::string& path, uint64_t limit, std::vec
 
 FileReadResult readRegularFileStart(const std::string& path, uint64_t bytes, std::vector<uint8_t>& out) {
     return readInto(path, bytes, out, bytes == 0 ? 1 : bytes);
+}
+
+FileBytes::FileBytes(FileBytes&& o) noexcept
+    : map_(o.map_), mapSize_(o.mapSize_), owned_(std::move(o.owned_)) {
+    o.map_ = nullptr;
+    o.mapSize_ = 0;
+}
+
+FileBytes& FileBytes::operator=(FileBytes&& o) noexcept {
+    if (this != &o) {
+        reset();
+        map_ = o.map_;
+        mapSize_ = o.mapSize_;
+        owned_ = std::move(o.owned_);
+        o.map_ = nullptr;
+        o.mapSize_ = 0;
+    }
+    return *this;
+}
+
+FileBytes::~FileBytes() { reset(); }
+
+void FileBytes::reset() {
+    if (map_) ::munmap(map_, mapSize_);
+    map_ = nullptr;
+    mapSize_ = 0;
+    owned_.clear();
+}
+
+FileReadResult mapRegularFile(const std::string& path, uint64_t limit, FileBytes& out) {
+    out.reset();
+#ifndef __EMSCRIPTEN__
+    // Checked on the descriptor that is mapped, as readRegularFile checks the one it reads.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st;
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        const uint64_t size = regular && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+        if (size > 0 && size <= limit) {
+            void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                ::close(fd);
+                out.map_ = p;
+                out.mapSize_ = static_cast<size_t>(size);
+                return {FileReadStatus::Read, {}};
+            }
+        }
+        ::close(fd);
+    }
+#endif
+    // Not mappable here (or not a plain, non-empty file within the limit):
+    // the reader gives the same answer it gives everyone.
+    return readRegularFile(path, limit, out.owned_);
 }
 
 }  // namespace eng

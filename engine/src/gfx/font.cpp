@@ -76,7 +76,7 @@ const std::vector<std::string>& TrueTypeFont::builtinFallbacks() {
     return list;
 }
 
-TrueTypeFont::TrueTypeFont(std::string path, std::vector<uint8_t> data, std::unique_ptr<Impl> impl)
+TrueTypeFont::TrueTypeFont(std::string path, FileBytes data, std::unique_ptr<Impl> impl)
     : path_(std::move(path)), data_(std::move(data)), impl_(std::move(impl)) {}
 
 TrueTypeFont::~TrueTypeFont() = default;
@@ -85,8 +85,8 @@ Result<RefPtr<TrueTypeFont>> TrueTypeFont::loadFile(const std::string& path) {
     auto& cache = fontFiles();
     if (auto it = cache.find(path); it != cache.end()) return {it->second, {}};
     Result<RefPtr<TrueTypeFont>> r;
-    std::vector<uint8_t> data;
-    if (const FileReadResult read = readRegularFile(path, kMaxAssetFileBytes, data); !read.ok()) {
+    FileBytes data;
+    if (const FileReadResult read = mapRegularFile(path, kMaxAssetFileBytes, data); !read.ok()) {
         r.error = "font " + path + ": " + (read.status == FileReadStatus::Missing ? "cannot open" : read.why);
         return r;
     }
@@ -97,7 +97,7 @@ Result<RefPtr<TrueTypeFont>> TrueTypeFont::loadFile(const std::string& path) {
         r.error = "font " + path + ": not a TrueType/OpenType font";
         return r;
     }
-    // stbtt_fontinfo points into the buffer; the vector's heap block moves with it.
+    // stbtt_fontinfo points into the bytes, which stay put when `data` moves.
     r.value = RefPtr<TrueTypeFont>(new TrueTypeFont(path, std::move(data), std::move(impl)));
     cache.emplace(path, r.value);
     return r;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <filesystem>
 #include <vector>
 
@@ -85,6 +86,31 @@ TEST_F(FileReadTest, TheStartOfAFileIsReadAloneAndOnlyFromARegularFile) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(eng::readRegularFileStart(fifo, 64, head).status, FileReadStatus::NotRegular);
     EXPECT_TRUE(head.empty());
+}
+
+// Fonts are mapped, not copied: the same checks as any read, and bytes that
+// stay put when the holder moves (the font parser points into them).
+TEST_F(FileReadTest, AMappedFileHasItsBytesInPlaceAndHostileFilesAreRefused) {
+    writeFile(path("font"), "0123456789");
+    eng::FileBytes bytes;
+    ASSERT_TRUE(eng::mapRegularFile(path("font"), 64, bytes).ok());
+    EXPECT_TRUE(bytes.mapped());
+    ASSERT_EQ(bytes.size(), 10u);
+    const uint8_t* at = bytes.data();
+    eng::FileBytes moved(std::move(bytes));
+    EXPECT_EQ(moved.data(), at);
+    EXPECT_EQ(std::string(moved.data(), moved.data() + moved.size()), "0123456789");
+    EXPECT_EQ(bytes.size(), 0u);
+
+    const std::string fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(eng::mapRegularFile(fifo, 64, moved).status, FileReadStatus::NotRegular);
+    EXPECT_EQ(moved.size(), 0u);
+    EXPECT_EQ(eng::mapRegularFile(path("font"), 4, moved).status, FileReadStatus::TooLarge);
+    EXPECT_EQ(eng::mapRegularFile(path("absent"), 64, moved).status, FileReadStatus::Missing);
+    writeFile(path("empty"), "");
+    ASSERT_TRUE(eng::mapRegularFile(path("empty"), 64, moved).ok());
+    EXPECT_EQ(moved.size(), 0u);
 }
 
 TEST_F(FileReadTest, LimitsAreNamedTheWayMessagesShowThem) {
