@@ -249,6 +249,27 @@ async function play() {
     const shown = await dump(page);
     facts.hidden = { at: hiddenAt.time, later: stillHidden.time, shown: shown.time, analytics: shown.analytics };
 
+    // The page itself does not move: a drag and a pinch over the canvas
+    // neither scroll nor zoom it, and it offers no menu or selection.
+    const cdp = await page.context().newCDPSession(page);
+    // (In the sky between the head bar and the pattern bar: nothing to touch there.)
+    for (const [type, pts] of [['touchStart', [[60, 200], [250, 200]]],
+      ['touchMove', [[80, 180], [330, 150]]], ['touchEnd', []]]) {
+      await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: pts.map(([x, y], id) => ({ x, y, id })) });
+    }
+    await gameWait(page, 0.2);
+    facts.still = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+      c.dispatchEvent(menu);
+      const select = new Event('selectstart', { bubbles: true, cancelable: true });
+      c.dispatchEvent(select);
+      return { scrollX: window.scrollX, scrollY: window.scrollY, zoom: window.visualViewport.scale,
+        touchAction: getComputedStyle(c).touchAction, menuRefused: menu.defaultPrevented,
+        selectRefused: select.defaultPrevented, userSelect: getComputedStyle(document.body).userSelect };
+    });
+    facts.afterPinch = await dump(page);
+
     await press(page, 'Panel_1/btn_settings');
     await gameWait(page, 1);
     facts.left = { dump: await dump(page), storage: await page.evaluate(() => localStorage.getItem('morlo.store')) };

@@ -5,7 +5,8 @@ Builds the page (tools/web.sh), installs playwright-core from the lock file,
 serves the page on 127.0.0.1 and has browser_session.mjs play it in a
 390 x 844 touch phone at 3x: start, the board dealt and drawn in its colours
 at its cells (the same board the headless driver deals for the seed), a
-touched group scored, hidden and shown, leave, reload, continue. Then a
+touched group scored, a two-finger drag that neither moves the page nor
+the board, hidden and shown, leave, reload, continue. Then a
 360 x 740 phone shows the whole board, also turned sideways; Escape on the
 menu is the Back key; a corrupt stored value is set aside; a page without
 WebGL says so in one line.
@@ -132,6 +133,14 @@ def judge(f, atlas, headless):
     calls = [a.get("call") for a in h["analytics"]]
     c.expect("background" in calls and "foreground" in calls[calls.index("background"):] if "background" in calls
              else False, "hiding and showing the page did not reach the game as background and foreground")
+
+    st = f["still"]
+    c.expect(st["scrollX"] == 0 and st["scrollY"] == 0 and st["zoom"] == 1,
+             "a drag and a pinch moved the page: %s" % st)
+    c.expect(st["touchAction"] == "none" and st["menuRefused"] and st["selectRefused"] and st["userSelect"] == "none",
+             "the canvas allows browser gestures, a context menu or selection: %s" % st)
+    c.expect(cells(f["afterPinch"]["game"]["board"]) == cells(cleared["board"]),
+             "a second finger's pinch changed the board")
 
     left = f["left"]
     c.expect(left["dump"]["game"] is None, "the leave button did not leave the level")
