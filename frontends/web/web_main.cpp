@@ -63,6 +63,16 @@ const char* onUnload(int, const void*, void*) {
     return nullptr;  // no "leave this page?" question
 }
 
+EM_BOOL onContextLost(int, const void*, void*) {
+    gRun->contextLost();
+    return EM_TRUE;  // handled: the browser may give the context back
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    gRun->contextRestored();
+    return EM_TRUE;
+}
+
 EM_BOOL onAnimationFrame(double nowMs, void*) {
     gRun->frame(nowMs);
     return EM_TRUE;
@@ -84,6 +94,8 @@ void listen() {
     emscripten_set_blur_callback(win, nullptr, EM_FALSE, onBlur);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_beforeunload_callback(nullptr, onUnload);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, onContextRestored);
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ bool WebRun::start() {
         return false;
     }
     std::string error;
-    if (!renderer_.init(error)) {
+    renderer_ = std::make_unique<desktop::GlRenderer>();
+    if (!renderer_->init(error)) {
         notice("WebGL cannot draw the game: " + error);
         return false;
     }
@@ -162,6 +163,7 @@ std::string WebRun::frameCostsText() const {
 }
 
 bool WebRun::draw(double nowMs) {
+    if (contextLost_) return false;
     eng::Director& d = eng::Director::get();
     list_.clear();
     eng::collectScene(d.runningScene(), list_);
@@ -175,10 +177,10 @@ bool WebRun::draw(double nowMs) {
         !redrawAll_ && eng::changedAreas(shown_, shownVersions_, list_, backing_.width, backing_.height, scale).empty();
     std::swap(shown_, list_);
     if (unchanged) return false;
-    renderer_.draw(shown_, backing_.width, backing_.height, scale);
+    renderer_->draw(shown_, backing_.width, backing_.height, scale);
     shownVersions_ = eng::textureVersions(shown_);
     redrawAll_ = false;
-    stats_->frameDrawn(nowMs / 1000.0, renderer_.drawCalls());
+    stats_->frameDrawn(nowMs / 1000.0, renderer_->drawCalls());
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
         morlo_page_ready();
@@ -225,6 +227,23 @@ void WebRun::visibility(bool hidden, double nowMs) {
         session_->foreground();
         pacer_.restart(nowMs / 1000.0);
     }
+}
+
+void WebRun::contextLost() { contextLost_ = true; }
+
+void WebRun::contextRestored() {
+    // The old renderer's objects died with the old context: WebGL refuses
+    // their deletion quietly, and their handles are freed.
+    renderer_.reset();
+    auto fresh = std::make_unique<desktop::GlRenderer>();
+    std::string error;
+    if (!fresh->init(error)) {
+        notice("WebGL came back but cannot draw the game: " + error);
+        return;
+    }
+    renderer_ = std::move(fresh);
+    contextLost_ = false;
+    redrawAll_ = true;
 }
 
 void WebRun::flushStore() {

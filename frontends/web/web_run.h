@@ -45,6 +45,10 @@ public:
     void blur() { routeTouch(router_.blur()); }
     // Writes the store: the page is going away or out of sight.
     void flushStore();
+    // The browser took the WebGL context away (a phone short of memory) or
+    // gave it back: drawing pauses, then starts afresh.
+    void contextLost();
+    void contextRestored();
     PointerRouter& router() { return router_; }
 
 private:
@@ -53,7 +57,9 @@ private:
     bool draw(double nowMs);
 
     std::unique_ptr<driver::Session> session_;
-    desktop::GlRenderer renderer_;
+    // Remade when a lost WebGL context comes back: its objects went with the old one.
+    std::unique_ptr<desktop::GlRenderer> renderer_;
+    bool contextLost_ = false;
     std::unique_ptr<desktop::StatsOverlay> stats_;
     desktop::FramePacer pacer_{1.0 / 60.0, 4};
     PointerRouter router_;

@@ -206,10 +206,13 @@ async function figures() {
     await gameWait(page, 3);
     const d = await dump(page);
     const g = pickGroup(d.game.board);
-    const before = await page.evaluate(() => window.morlo.frameCosts());
+    const before = await page.evaluate(() => ({ ...window.morlo.frameCosts(), at: performance.now() }));
     await tapBlock(page, d, g.block);
     await gameWait(page, 1.5);
-    const after = await page.evaluate(() => window.morlo.frameCosts());
+    const after = await page.evaluate(() => ({ ...window.morlo.frameCosts(), at: performance.now() }));
+    // WebGL hands its work to the browser's GPU side: the frames drawn in
+    // that time tell what the page's own timing cannot.
+    facts.fallingIntervalMs = (after.at - before.at) / Math.max(1, after.drawn - before.drawn);
     const n = Math.min(after.drawn - before.drawn, after.costs.length);
     facts.fallingCosts = after.costs.slice(after.costs.length - n);
     facts.settled = before.costs;
@@ -291,6 +294,14 @@ async function play() {
     await press(page, 'btn_start');
     await gameWait(page, 3);
     facts.small = { dump: await dump(page), shot: await shot(page, 'small'), map: await mapping(page) };
+    // The browser takes the WebGL context away and gives it back: the board is drawn again.
+    await page.evaluate(() => {
+      const ext = document.getElementById('canvas').getContext('webgl').getExtension('WEBGL_lose_context');
+      ext.loseContext();
+      return new Promise((done) => setTimeout(() => { ext.restoreContext(); done(); }, 200));
+    });
+    await gameWait(page, 0.5);
+    facts.restored = { dump: await dump(page), shot: await shot(page, 'restored'), map: await mapping(page) };
     await page.setViewportSize({ width: 740, height: 360 });
     await gameWait(page, 0.3);
     facts.turned = { dump: await dump(page), shot: await shot(page, 'turned'), map: await mapping(page) };

@@ -7,7 +7,8 @@ serves the page on 127.0.0.1 and has browser_session.mjs play it in a
 at its cells (the same board the headless driver deals for the seed), a
 touched group scored, a two-finger drag that neither moves the page nor
 the board, hidden and shown, leave, reload, continue. Then a
-360 x 740 phone shows the whole board, also turned sideways; Escape on the
+360 x 740 phone shows the whole board, again after losing its WebGL context,
+and turned sideways; Escape on the
 menu is the Back key; a corrupt stored value is set aside; a page without
 WebGL says so in one line.
 """
@@ -160,6 +161,7 @@ def judge(f, atlas, headless):
     small = f["small"]
     c.expect(len(small["dump"]["game"]["board"]) == 100, "the small phone dealt no full board")
     c.failures += ["360x740: " + x for x in check_board(small, atlas)]
+    c.failures += ["after the WebGL context came back: " + x for x in check_board(f["restored"], atlas)]
     turned = f["turned"]
     m = turned["map"]
     r, vp = m["canvas"], m["viewport"]

@@ -8,8 +8,10 @@
 #     from main to its first shown frame under Xvfb
 #   - frame work while blocks fall (game frames + drawing, 1170 x 2532 pixels,
 #     software GL on both sides: SwiftShader in Chromium, llvmpipe under Xvfb):
-#     the page's own per-frame cost in the 1.5 s after a clear; the desktop's
-#     from two unpaced runs that differ only by a clear and 1.5 s of falling
+#     the page's own per-frame cost on its main thread in the 1.5 s after a
+#     clear, and how often it drew a frame then (the GL work itself runs in
+#     the browser's GPU process); the desktop's from two unpaced runs that
+#     differ only by a clear and 1.5 s of falling
 #
 #   usage: tests/frontends/web/measure_web_figures.sh [WORK_DIR]   (default build/figures)
 set -euo pipefail
@@ -61,8 +63,10 @@ print("  navigation to first drawn frame: %s ms (median %.0f)" % (", ".join("%.0
 c = sorted(f["fallingCosts"])
 s = sorted(f["settled"])
 p95 = lambda v: v[min(len(v) - 1, int(0.95 * len(v)))]
-print("  frame work while blocks fall: median %.2f ms, 95th %.2f ms, max %.2f ms over %d frames"
-      % (statistics.median(c), p95(c), c[-1], len(c)))
+print("  frame work while blocks fall (the page's main thread): median %.2f ms, 95th %.2f ms, max %.2f ms"
+      " over %d frames" % (statistics.median(c), p95(c), c[-1], len(c)))
+print("  frames drawn while blocks fall: one every %.1f ms (WebGL on SwiftShader, in the browser's GPU process)"
+      % f["fallingIntervalMs"])
 print("  frame work on the settled board: median %.2f ms over %d frames" % (statistics.median(s), len(s)))
 PY
 
