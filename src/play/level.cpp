@@ -138,6 +138,10 @@ void Game::levelEnd() {
     const eng::Size v = eng::Director::get().visibleSize();
 
     setHudTouch(false);
+    // An item armed while the last clear ran has no board left to act on; it
+    // is cancelled, at no cost, rather than carried into the next level.
+    for (int item = 1; item <= 3; ++item)
+        if (armed[item - 1]) disarmItem(item);
     playMascot(nullptr, "zhandou_ku");
 
     const int bonus = play::levelEndBonus(m);

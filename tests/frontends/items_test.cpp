@@ -424,4 +424,21 @@ TEST_F(GameSession, AnArmedItemReleasesAHighlightedGroup) {
     for (const auto& [tag, o] : opacities(g)) EXPECT_EQ(o, 255) << tag;
 }
 
+TEST_F(GameSession, AnItemArmedDuringTheLastClearIsCancelledByTheLevelEnd) {
+    auto s = storeWith({"..........", "..........", "..........", "..........", "..........", "..........",
+                        "..........", "..........", "..........", "00........"},
+                       10, {1, 0, 0});
+    writeStore(s);
+    launch();
+    auto d = run("press btn_goon\n" + tapCell(10, 1) + "press Panel_1/btn_item_1\ndump\nwait 1\ndump\n");
+    EXPECT_EQ(d[0]["game"]["armed"][0], true) << "armed while the pair was still going";
+    const auto& ended = d[1];
+    ASSERT_NE(fixture::findTag(ended["scene"], 204), nullptr) << "the level end runs";
+    EXPECT_EQ(ended["game"]["armed"], nlohmann::json::array({false, false, false}));
+    EXPECT_EQ(layerChild(ended, "useLayer"), nullptr);
+    EXPECT_EQ(layerChild(ended, "light_select_item1"), nullptr);
+    EXPECT_EQ(ended["store"]["item1_num"], 1);
+    EXPECT_EQ(ended["game"]["itemUses"][0], 0);
+}
+
 }  // namespace
