@@ -1,5 +1,6 @@
 // Scoring a clear and its feedback: score dots, group totals, particles,
 // creatures, explosions with their shock wave, and the level-end praise.
+#include <cstdlib>
 #include <string>
 
 #include "board/cells.h"
@@ -76,10 +77,19 @@ void Game::addDot(eng::Vec2 position, int colour, int groupSize, int k, int side
     }));
 
     if (auto* label = hudNode("num_score")) {
-        const std::string text = std::to_string(score);
+        // Dots land out of order (their flights differ), and the score of a
+        // game screen never falls: a dot that lands after a later one must
+        // not take the display back to its older value.
+        const int shown = score;
         label->runAction(act::sequence({
             act::delay(delay + flight),
-            act::callN([text](eng::Node* n) { kit::setText(n, text); }),
+            act::callN([shown](eng::Node* n) {
+                const std::string now = kit::getText(n);
+                char* end = nullptr;
+                const long onLabel = std::strtol(now.c_str(), &end, 10);
+                if (end != now.c_str() && *end == '\0' && onLabel > shown) return;
+                kit::setText(n, std::to_string(shown));
+            }),
             scoreBounce(),
         }));
     }

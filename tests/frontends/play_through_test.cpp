@@ -1,0 +1,65 @@
+// Faults found by playing the whole game as a player would, each pinned
+// down by the script that showed it.
+#include <string>
+#include <vector>
+
+#include "session_fixture.h"
+
+namespace {
+
+using fixture::cellKey;
+using fixture::cellX;
+using fixture::cellY;
+using fixture::findNode;
+using fixture::findTag;
+using fixture::GameSession;
+
+std::string tapCell(int col, int row) {
+    return "tap " + std::to_string(cellX(col)) + " " + std::to_string(cellY(row)) + "\n";
+}
+
+// A saved board from ten text rows, top row first, column 10 at the left;
+// a digit is a colour (look 0), '.' an empty cell.
+void putBoard(nlohmann::json& s, const std::vector<std::string>& rows) {
+    for (int col = 1; col <= 10; ++col)
+        for (int row = 1; row <= 10; ++row) {
+            const char ch = rows[10 - row][10 - col];
+            s[cellKey(col, row)] = ch == '.' ? 1000 : (ch - '0') * 10;
+        }
+}
+
+std::string hudScore(const nlohmann::json& dump) {
+    const auto* hud = findTag(dump["scene"], 201);
+    if (!hud) return "";
+    const auto* label = findNode(*hud, "num_score");
+    return label ? (*label)["text"].get<std::string>() : "";
+}
+
+// The score dots of one clear land in an order of their own (each flies
+// 1.00 to 1.20 s); the HUD must end on the score all the same, not on the
+// value carried by whichever dot happened to land last.
+TEST_F(GameSession, TheHudScoreEndsOnTheScoreWhateverOrderTheDotsLand) {
+    const std::vector<std::string> rows = {"..........", "..........", "..........", "..........",
+                                           "..........", "..........", "3333......", "2222......",
+                                           "1111......", "0000......"};
+    for (int seed : {1, 2, 3, 4, 5, 6}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        auto s = fixture::playedStore();
+        putBoard(s, rows);
+        writeStore(s);
+        auto o = options();
+        o.seed = seed;
+        launch(o);
+        // Bottom row first: each clear leaves the rows above on the board.
+        std::string script = "press btn_goon\nwait 3\n";
+        for (int i = 0; i < 3; ++i) script += tapCell(7, 1) + "wait 3\ndump\n";
+        auto dumps = run(script);
+        ASSERT_EQ(dumps.size(), 3u);
+        for (const auto& d : dumps) {
+            EXPECT_EQ(hudScore(d), std::to_string(d["game"]["score"].get<int>()));
+        }
+        quit();
+    }
+}
+
+}  // namespace
