@@ -111,10 +111,7 @@ void levelBonus::show(int position, int amount, int order) {
                                  }),
                                  won ? 3.3f : 1.2f));
 
-    // The turn ends half way round, where the card's face shows mirrored; its
-    // coins, amount and stamp are mirrored once more so that they read right.
     auto pile = kit::spriteFromFrame(cards::coinPile(amount));
-    pile->setScaleX(-pile->scaleX());
     pile->setPosition(90, 80);
     pile->setOpacity(0);
     card->addChild(pile);
@@ -123,7 +120,6 @@ void levelBonus::show(int position, int amount, int order) {
     auto label = kit::bitmapLabel("X" + std::to_string(amount), "text/MyFont.fnt");
     label->setColor({255, 255, 0});
     label->setScale(0.3f);
-    label->setScaleX(-0.3f);
     label->setPosition(90, 65);
     label->setOpacity(0);
     card->addChild(label);
@@ -143,13 +139,12 @@ void levelBonus::show(int position, int amount, int order) {
         }));
     auto stamp = kit::spriteFromFrame("UI/target_pass.png");
     stamp->setScale(5.0f);
-    stamp->setScaleX(-5.0f);
     stamp->setOpacity(0);
     stamp->setPosition(pile->position() + eng::Vec2{30, 30});
     card->addChild(stamp);
     stamp->runAction(act::sequence({
         act::delay(1.7),
-        act::easeIn(act::spawn({act::scaleTo(0.2, -1.5f, 1.5f), act::fadeIn(0.2)}), 2),
+        act::easeIn(act::spawn({act::scaleTo(0.2, 1.5f), act::fadeIn(0.2)}), 2),
     }));
     for (int n = 1; n <= cards::kCards; ++n) kit::setTouchEnabled(panel->getChildByTag(kCardTag + n), false);
 }

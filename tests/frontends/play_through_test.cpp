@@ -62,4 +62,27 @@ TEST_F(GameSession, TheHudScoreEndsOnTheScoreWhateverOrderTheDotsLand) {
     }
 }
 
+// A card turned over by its half orbit is drawn face up and unmirrored by
+// the renderer, so what the reveal puts on it (coins, "X" amount, stamp) must
+// not be mirrored a second time: the amounts read backwards on screen.
+TEST_F(GameSession, RevealedCardsCarryTheirCoinsAmountAndStampUnmirrored) {
+    auto s = fixture::playedStore();
+    s[cellKey(1, 1)] = 0;
+    s[cellKey(1, 2)] = 0;
+    writeStore(s);
+    launch();
+    auto dumps = run("press btn_goon\n" + tapCell(1, 1) + "wait 5\npress btn_card5\nwait 4\ndump\n");
+    ASSERT_EQ(dumps.size(), 1u);
+    int marks = 0;
+    for (int n = 1; n <= 9; ++n) {
+        const auto* card = findTag(dumps[0]["scene"], 2000 + n);
+        ASSERT_NE(card, nullptr) << "card " << n;
+        for (const auto& mark : (*card)["children"]) {
+            EXPECT_GT(mark["scale"].get<double>(), 0) << "card " << n << ": " << mark.dump();
+            ++marks;
+        }
+    }
+    EXPECT_EQ(marks, 9 * 2 + 1) << "a pile and an amount on every card, the stamp on the won one";
+}
+
 }  // namespace
