@@ -71,7 +71,9 @@ void Game::addTarget(bool challenge) {
     } else {
         addMatrix();
     }
-    kit::writeBool(keys::kSaved, false);
+    // A challenge run leaves the saved normal level continuable: it is not
+    // that level, and it never saves one of its own.
+    if (!challengeRun) kit::writeBool(keys::kSaved, false);
 }
 
 // Colour levels show the counted colour's block beside the count; the picture

@@ -241,7 +241,7 @@ TEST_F(ChallengeRun, RunningOutOfTimeShowsTheFailureScreenWithTheTenSecondOffer)
     EXPECT_EQ(callsNamed(back["analytics"], "failLevel").back()["level"], "cha_9");
     EXPECT_TRUE(callsNamed(back["analytics"], "event").empty()) << "no max_level event for a challenge";
     EXPECT_FALSE(back["store"].contains("score")) << "a challenge is never saved";
-    EXPECT_EQ(back["store"]["issave"], false);
+    EXPECT_EQ(back["store"]["issave"], true) << "the saved normal level stays continuable";
 }
 
 // A clear tapped in the last second scores after the time ran out: the
@@ -407,4 +407,19 @@ TEST_F(ChallengeRun, TheLeaveButtonGoesBackToTheSelectWithoutSaving) {
     EXPECT_EQ((*findTag(d["scene"], 418))["animation"]["0"], "fengkuang_ruchang");
 }
 
+// A challenge played between leaving a normal level and continuing it does
+// not take the saved level away: the menu still offers it.
+TEST_F(ChallengeRun, AChallengeKeepsTheSavedNormalLevelContinuable) {
+    startLevel(1);  // the store holds a saved level ("issave" true)
+    auto d = run("wait 2.5\npress btn_settings\nwait 0.5\npress btn_back\nwait 0.5\ndump\n").back();
+    ASSERT_NE(findTag(d["scene"], 300), nullptr) << "back at the menu";
+    EXPECT_EQ(d["store"]["issave"], true);
+    EXPECT_EQ(d["storeFlushed"]["issave"], true);
+    const json* goon = findNode(d["scene"], "btn_goon");
+    ASSERT_NE(goon, nullptr);
+    EXPECT_EQ((*goon)["enabled"], true);
+    d = run("press btn_goon\nwait 0.5\ndump\n").back();
+    ASSERT_FALSE(d["game"].is_null());
+    EXPECT_FALSE(d["game"]["challengeRun"]);
+}
 }  // namespace
