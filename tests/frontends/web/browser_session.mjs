@@ -252,6 +252,36 @@ async function play() {
     const shown = await dump(page);
     facts.hidden = { at: hiddenAt.time, later: stillHidden.time, shown: shown.time, analytics: shown.analytics };
 
+    // Only the first finger is the touch: with one finger resting on the
+    // sky, a second finger's tap on a group clears nothing; a group touched
+    // by the first finger and then cancelled (touchcancel) clears nothing
+    // either.
+    {
+      const cdp = await page.context().newCDPSession(page);
+      const d = await dump(page);
+      const g2 = pickGroup(d.game.board);
+      const [ox, oy] = layerOffset(d.scene);
+      const at = await page.evaluate(([x, y]) => window.morlo.toPage(x, y), [ox + g2.block.x, oy + g2.block.y]);
+      const touchSeq = [
+        ['touchStart', [[60, 200, 1]]],
+        ['touchStart', [[60, 200, 1], [at.x, at.y, 2]]],
+        ['touchEnd', [[60, 200, 1]]],
+        ['touchEnd', []],
+        ['touchStart', [[at.x, at.y, 3]]],
+        ['touchCancel', []],
+      ];
+      for (const [type, pts] of touchSeq) {
+        await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: pts.map(([x, y, id]) => ({ x, y, id })) });
+        await gameWait(page, 0.1);
+      }
+      await gameWait(page, 1);
+      facts.otherFingers = await dump(page);
+      // The same group, touched by a first finger: it clears.
+      await touch(page, at.x, at.y);
+      await gameWait(page, 3);
+      facts.secondClear = { dump: await dump(page), size: g2.size };
+    }
+
     // The page itself does not move: a drag and a pinch over the canvas
     // neither scroll nor zoom it, and it offers no menu or selection.
     const cdp = await page.context().newCDPSession(page);

@@ -135,26 +135,33 @@ def judge(f, atlas, headless):
     c.expect("background" in calls and "foreground" in calls[calls.index("background"):] if "background" in calls
              else False, "hiding and showing the page did not reach the game as background and foreground")
 
+    c.expect(cells(f["otherFingers"]["game"]["board"]) == cells(cleared["board"])
+             and f["otherFingers"]["game"]["score"] == cleared["score"],
+             "a second finger's tap or a cancelled touch cleared a group")
+    n2 = f["secondClear"]["size"]
+    latest = f["secondClear"]["dump"]["game"]
+    c.expect(latest["score"] == cleared["score"] + 5 * n2 * n2 and len(latest["board"]) == len(cleared["board"]) - n2,
+             "the first finger's tap on the group the second finger could not clear did not clear it")
     st = f["still"]
     c.expect(st["scrollX"] == 0 and st["scrollY"] == 0 and st["zoom"] == 1,
              "a drag and a pinch moved the page: %s" % st)
     c.expect(st["touchAction"] == "none" and st["menuRefused"] and st["selectRefused"] and st["userSelect"] == "none",
              "the canvas allows browser gestures, a context menu or selection: %s" % st)
-    c.expect(cells(f["afterPinch"]["game"]["board"]) == cells(cleared["board"]),
+    c.expect(cells(f["afterPinch"]["game"]["board"]) == cells(latest["board"]),
              "a second finger's pinch changed the board")
 
     left = f["left"]
     c.expect(left["dump"]["game"] is None, "the leave button did not leave the level")
     saved = json.loads(left["storage"] or "{}")
-    want = {str(t): col * 10 + var for t, (col, var) in cells(cleared["board"]).items()}
-    c.expect(all(saved.get(k) == v for k, v in want.items()) and saved.get("score") == cleared["score"],
+    want = {str(t): col * 10 + var for t, (col, var) in cells(latest["board"]).items()}
+    c.expect(all(saved.get(k) == v for k, v in want.items()) and saved.get("score") == latest["score"],
              "local storage does not hold the left level's board and score")
 
     reloaded = f["reloaded"]["store"]
-    c.expect(reloaded.get("score") == cleared["score"] and reloaded.get("issave") is True,
+    c.expect(reloaded.get("score") == latest["score"] and reloaded.get("issave") is True,
              "after a reload the store does not show the saved level")
     cont = f["continued"]["dump"]["game"]
-    c.expect(cont is not None and cells(cont["board"]) == cells(cleared["board"]) and cont["score"] == cleared["score"],
+    c.expect(cont is not None and cells(cont["board"]) == cells(latest["board"]) and cont["score"] == latest["score"],
              "continue did not bring back the saved level")
     c.failures += ["continued: " + x for x in check_board(f["continued"], atlas)]
 
