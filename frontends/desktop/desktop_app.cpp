@@ -155,7 +155,10 @@ bool DesktopRun::setUp() {
     ws.height = o_.height;
     ws.fullscreen = o_.fullscreen;
     ws.vsync = !offline_;
-    ws.gl = o_.renderer != RendererChoice::Software;
+    // With no graphics device a GL could only draw in software: skip loading it.
+    ws.gl = o_.renderer == RendererChoice::Gl || (o_.renderer == RendererChoice::Auto && gpuDevicePresent());
+    if (o_.renderer == RendererChoice::Auto && !ws.gl && o_.verbose)
+        say("no graphics device; drawing with the software renderer");
     // The game's own answer, asked before its launch because the surface comes first.
     ws.surface = MorloApp().surfaceAttributes();
     if (!window_.open(ws, error)) {
