@@ -33,6 +33,7 @@ constexpr const char* kSelectLoop = "guangqia_dangqian";
 constexpr const char* kBrushCopy = "addCube";
 constexpr const char* kBrushLight = "change_cube_light";
 constexpr int kBrushCopyTagOffset = 100;
+constexpr int kNoMovesPromptTag = 202;
 // Where the bomb's total and pattern step show.
 constexpr eng::Vec2 kBombPoint{400, 800};
 
@@ -87,8 +88,8 @@ void Game::armItem(int item) {
     if (!items::affordable(stock, gold, items::price(item, itemUses[i]))) return;
 
     removeNamed(*this, "guideLayer");
-    if (getChildByTag(202)) {
-        removeChildByTag(202);
+    if (getChildByTag(kNoMovesPromptTag)) {
+        removeChildByTag(kNoMovesPromptTag);
         inputAllowed = true;
     }
     for (int a = 1; a <= items::kItemCount; ++a)
@@ -280,6 +281,10 @@ void Game::payItem(int item) {
     const auto paid = items::pay(kit::readInt(keys::kItemStock[i], 0), kit::readInt(keys::kGold, 0), price);
     if (paid.fromStock) {
         kit::setText(getChildByName(kStockLabels[i]), std::to_string(paid.stock));
+        // The effect's dead-board test may already have put the no-moves
+        // prompt back up, counting the stock before this payment.
+        if (auto* prompt = getChildByTag(kNoMovesPromptTag))
+            kit::setText(kit::find(prompt, "Panel_1/num_item_" + std::to_string(item)), std::to_string(paid.stock));
         kit::writeInt(keys::kItemStock[i], paid.stock);
     } else {
         kit::setText(hudNode("num_gold"), std::to_string(paid.gold));

@@ -85,4 +85,46 @@ TEST_F(GameSession, RevealedCardsCarryTheirCoinsAmountAndStampUnmirrored) {
     EXPECT_EQ(marks, 9 * 2 + 1) << "a pile and an amount on every card, the stamp on the won one";
 }
 
+// An item taken from stock that leaves the board without moves brings the
+// no-moves prompt back; its item counts must be what is left in stock, not
+// what was there before the item was paid for.
+TEST_F(GameSession, TheNoMovesPromptAfterAnItemShowsTheStockLeft) {
+    // A pink pair in column 1 and lone blocks: after the pair no move is left.
+    const std::vector<std::string> rows = {"..........", "..........", "..........", "..........",
+                                           "..........", "..........", "..........", "..........",
+                                           "3........0", "1212121210"};
+    struct Case {
+        const char* name;
+        std::string use;  // arms the item from the prompt and applies it
+        int item;
+    };
+    const Case cases[] = {
+        {"hammer", "press root/Panel_1/btn_item_1\n" + tapCell(2, 1), 1},
+        {"brush", "press root/Panel_1/btn_item_2\n" + tapCell(2, 1) + "press cube1\n", 2},
+        {"bomb", "press root/Panel_1/btn_item_3\n" + tapCell(10, 2), 3},  // the one green block
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = fixture::playedStore();
+        putBoard(s, rows);
+        s["gold_num"] = 0;
+        s["item" + std::to_string(c.item) + "_num"] = 1;
+        writeStore(s);
+        launch();
+        auto dumps = run("press btn_goon\nwait 3\n" + tapCell(1, 1) + "wait 3\n" + c.use + "wait 3\ndump\n");
+        ASSERT_EQ(dumps.size(), 1u);
+        const auto& d = dumps[0];
+        const std::string key = "item" + std::to_string(c.item) + "_num";
+        EXPECT_EQ(d["store"][key], 0);
+        const auto* prompt = findTag(d["scene"], 202);
+        ASSERT_NE(prompt, nullptr) << "the board is still without moves";
+        for (int i = 1; i <= 3; ++i) {
+            const auto* label = findNode(*prompt, "num_item_" + std::to_string(i));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ((*label)["text"], "0") << "num_item_" << i;
+        }
+        quit();
+    }
+}
+
 }  // namespace
