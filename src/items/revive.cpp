@@ -34,9 +34,14 @@ void Game::revive(eng::Node*, eng::TouchPhase kind) {
         reviveChallenge();
     } else {
         if (kit::gameRandom().intInRange(0, 100) > kGiftChanceAbove) addScore(0, 10, {600, 900}, true);
-        // success raises the level again and starts it on a new board.
-        level -= 1;
-        success(false);
+        // The same level again on a new board, set up the way a pass sets up
+        // the next one (the previous target becomes the target). It goes
+        // around the pass itself: the level was lost, and reporting it to
+        // analytics as finished would count every revive as a pass.
+        previousTarget = target;
+        target = play::levelTarget(level);
+        addTarget(false);
+        kit::dropUnusedTextures();
     }
 
     const int gold = items::addClamped(kit::readInt(keys::kGold, 0), -cost);

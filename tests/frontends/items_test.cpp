@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board_groups.h"
 #include "session_fixture.h"
 
 namespace {
@@ -363,6 +364,60 @@ TEST_F(GameSession, ReviveStartsTheLevelAgainOnANewBoardForGold) {
     ASSERT_EQ(bought.size(), 1u);
     EXPECT_EQ(bought[0]["item"], "revive");
     EXPECT_EQ(bought[0]["price"], 5);
+}
+
+// Six losses in one run, each revived: the price climbs by revives used,
+// and each time the same level starts again on a new board with the score
+// kept. The level's target is out of reach, so every dealt board is played
+// down to its dead end and lost.
+TEST_F(GameSession, SixRevivesInARunCostTheirLadderAndRestartTheLevel) {
+    constexpr int kCosts[] = {5, 8, 10, 15, 20, 20};
+    constexpr int kTarget = 293560, kPreviousTarget = 289620;  // levels 100 and 99
+    auto s = storeWith(kTenLoneBlocksAndAPair, 5 + 8 + 10 + 15 + 20 + 20);
+    s["score"] = 100;
+    s["level"] = 100;
+    s["target"] = kTarget;
+    s["last_target"] = kPreviousTarget;
+    writeStore(s);
+    launch();
+    nlohmann::json d = run("press btn_goon\n" + tapCell(1, 1) + "wait 2\ndump\n").back();
+    std::map<int, int> lastDeal;
+    for (int i = 0; i < 6; ++i) {
+        // Down to the dead end of this board.
+        for (int taps = 0; taps < 200 && !fixture::findTag(d["scene"], 202); ++taps) {
+            const auto groups = fixture::groupsOf(d["game"]);
+            ASSERT_FALSE(groups.empty() || groups.front().size < 2) << "dead board without the prompt";
+            d = run(fixture::tapOn(groups.front()) + "wait 1.2\ndump\n").back();
+        }
+        ASSERT_NE(fixture::findTag(d["scene"], 202), nullptr) << "revive " << i;
+        d = run("press btn_exitlevel\nwait 4\ndump\n").back();
+        const auto* screen = fixture::findTag(d["scene"], 203);
+        ASSERT_NE(screen, nullptr) << "revive " << i;
+        EXPECT_EQ((*findNode(*screen, "num_cost_gold"))["text"], "X" + std::to_string(kCosts[i]));
+        const int gift = i == 0 ? (kTarget - kPreviousTarget) * 3 / 10 : 0;
+        EXPECT_EQ((*findNode(*screen, "text_revive_bonus"))["text"],
+                  "继续游戏概率获得" + std::to_string(gift) + "分奖励");
+        const int lostScore = d["game"]["score"], gold = d["storeFlushed"]["gold_num"];
+
+        d = run("press btn_revive\nwait 1\ndump\n").back();
+        const auto& g = d["game"];
+        EXPECT_EQ(fixture::findTag(d["scene"], 203), nullptr);
+        EXPECT_EQ(d["storeFlushed"]["gold_num"], gold - kCosts[i]) << "revive " << i;
+        EXPECT_EQ(callsNamed(d["analytics"], "purchase").back()["price"], kCosts[i]);
+        EXPECT_EQ(g["revivesUsed"], i + 1);
+        EXPECT_EQ(g["level"], 100);
+        EXPECT_EQ(g["target"], kTarget);
+        EXPECT_EQ(g["previousTarget"], kTarget);
+        EXPECT_TRUE(g["score"] == lostScore || g["score"] == lostScore + gift) << g["score"] << " after " << lostScore;
+        ASSERT_EQ(g["board"].size(), 100u) << "revive " << i;
+        const auto deal = coloursOf(g);
+        EXPECT_NE(deal, lastDeal) << "revive " << i << " deals a new board";
+        lastDeal = deal;
+    }
+    EXPECT_EQ(d["storeFlushed"]["gold_num"], 0);
+    EXPECT_EQ(callsNamed(d["analytics"], "purchase").size(), 6u);
+    // A revived level was lost, not passed.
+    EXPECT_TRUE(callsNamed(d["analytics"], "finishLevel").empty());
 }
 
 TEST_F(GameSession, ReviveWithTooLittleGoldKeepsTheFailureScreen) {
