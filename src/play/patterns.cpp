@@ -49,6 +49,9 @@ void Game::boom_bonus(int centreTag, eng::Vec2 position, int n, int colour) {
 }
 
 void Game::bonusTime(eng::Vec2 position) {
+    // A pattern lit by the clear that won a challenge lands under the win
+    // dialog: the run is over, so no guide over the dialog and no period.
+    if (challengeRun && targetReached) return;
     if (!kit::readBool(keys::kPatternsGuided, false)) {
         guide(6, position);
         kit::writeBool(keys::kPatternsGuided, true);

@@ -389,4 +389,56 @@ TEST_F(ChallengeRun, AChallengeKeepsTheSavedNormalLevelContinuable) {
     ASSERT_FALSE(d["game"].is_null());
     EXPECT_FALSE(d["game"]["challengeRun"]);
 }
+// The clear that wins can also light a pattern, whose flight lands two
+// seconds later under the win dialog: the run is over, so the landing shows
+// no guide over the dialog and starts no triple-score period.
+TEST_F(ChallengeRun, APatternLandingAfterTheWinShowsNoGuideAndStartsNoPeriod) {
+    struct Case {
+        const char* what;
+        bool patternsGuided;
+        int litBefore;  // patterns already lit, other than the winning group's colour
+    };
+    for (const Case& c : {Case{"first pattern ever", false, 0}, Case{"fifth pattern", true, 4}}) {
+        auto s = fixture::playedStore();
+        s["is_patterns_guided"] = c.patternsGuided;
+        startLevel(1, s);
+        run("wait 2.5\n");
+        auto bigEnough = [](const json& d) { return groupsOf(d["game"]).front().size >= 8; };
+        json d = playUntil(bigEnough, 60, false);
+        ASSERT_TRUE(bigEnough(d)) << c.what << ": no group of eight came up";
+        ASSERT_FALSE(won(d)) << c.what;
+        const Group g = groupsOf(d["game"]).front();
+        Game* game = session_->game();
+        for (int p = 0, lit = 0; p < 5; ++p)
+            if (p != g.colour && lit < c.litBefore) game->patterns[p] = 1, ++lit;
+        game->score = 2990;
+        d = run(tapOn(g) + "wait 1.2\ndump\n").back();
+        ASSERT_TRUE(won(d)) << c.what;
+        d = run("wait 2.5\ndump\n").back();
+        EXPECT_EQ(d["game"]["patterns"][g.colour], 1) << c.what << ": the pattern still lights";
+        EXPECT_EQ(findNode(d["scene"], "guideLayer"), nullptr) << c.what;
+        EXPECT_FALSE(d["game"]["tripleScore"]) << c.what;
+        EXPECT_EQ(findNode(d["scene"], "count_bonus"), nullptr) << c.what;
+        EXPECT_EQ(d["store"]["is_patterns_guided"], c.patternsGuided) << c.what;
+    }
+}
+
+// A goal met during a triple-score period ends the period with the win: its
+// countdown leaves the backdrop and nothing stays tripled.
+TEST_F(ChallengeRun, AWinEndsARunningTripleScorePeriod) {
+    startLevel(1);
+    run("wait 2.5\n");
+    session_->game()->tribble();
+    auto d = run("wait 0.2\ndump\n").back();
+    ASSERT_NE(findNode(d["scene"], "count_bonus"), nullptr);
+    session_->game()->score = 2990;
+    d = run(tapOn(groupsOf(d["game"]).front()) + "wait 1.2\ndump\n").back();
+    ASSERT_TRUE(won(d));
+    EXPECT_FALSE(d["game"]["tripleScore"]);
+    EXPECT_EQ(findNode(d["scene"], "count_bonus"), nullptr);
+    auto back = run("press btn_exitwin\nwait 0.2\ndump\n").back();
+    EXPECT_NE(findNode(back["scene"], "headLayer"), nullptr);
+    EXPECT_EQ(findNode(back["scene"], "count_bonus"), nullptr);
+}
+
 }  // namespace
