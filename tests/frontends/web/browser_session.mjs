@@ -345,6 +345,17 @@ async function play() {
     facts.escape = (await dump(page)).host;
   }
 
+  // --- a desktop browser: a portrait column in a wide window, played with the mouse ---
+  {
+    const { page } = await open({ viewport: { width: 1280, height: 800 } }, JSON.stringify(playedStore()));
+    await page.goto(pageUrl);
+    await ready(page);
+    const p = await page.evaluate(() => window.morlo.locate('btn_start'));
+    await page.mouse.click(p.x, p.y);
+    await gameWait(page, 3);
+    facts.desktop = { dump: await dump(page), shot: await shot(page, 'desktop'), map: await mapping(page) };
+  }
+
   // --- a corrupt stored value is set aside, the game starts afresh ---
   {
     const text = '{"gold_num": 99, "first": fal';

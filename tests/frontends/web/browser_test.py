@@ -9,8 +9,9 @@ touched group scored, a two-finger drag that neither moves the page nor
 the board, hidden and shown, leave, reload, continue. Then a
 360 x 740 phone shows the whole board, again after losing its WebGL context,
 and turned sideways; Escape on the
-menu is the Back key; a corrupt stored value is set aside; a page without
-WebGL says so in one line.
+menu is the Back key; a wide desktop window gets a portrait column played
+with the mouse; a corrupt stored value is set aside; a page without WebGL
+says so in one line.
 """
 import argparse
 import json
@@ -176,6 +177,15 @@ def judge(f, atlas, headless):
              and r["y"] + r["height"] <= vp["height"] + 0.5,
              "turned sideways the canvas %s does not fit the %s viewport" % (r, vp))
     c.failures += ["turned sideways: " + x for x in check_board(turned, atlas)]
+
+    dk = f["desktop"]
+    r = dk["map"]["canvas"]
+    c.expect(dk["dump"]["game"] is not None and len(dk["dump"]["game"]["board"]) == 100,
+             "a mouse click on start in a desktop browser dealt no board")
+    column = abs(r["height"] - 800) < 1 and abs(r["width"] - 800 * 1536 / 2800) < 1
+    c.expect(column and abs(r["x"] - (1280 - r["width"]) / 2) < 1,
+             "in a 1280 x 800 window the canvas is %s, not a centred column of the design's shape" % r)
+    c.failures += ["desktop browser: " + x for x in check_board(dk, atlas)]
 
     c.expect(any(call.get("call") == "exit" for call in f["escape"]), "Escape on the menu did not reach the host's exit")
 
