@@ -81,11 +81,16 @@ void Game::resetPosition() {
     auto& rnd = kit::effectRandom();
     for (const auto& b : board) {
         int d = board::rowOfTag(b->tag()) - b->getRow();
-        if (b->getAutoAdd()) {
+        const bool refilled = b->getAutoAdd();
+        if (refilled) {
             d += 4;
             b->setAutoAdd(false);
         }
         if (d <= 0) continue;
+        // A refilled block starts four rows up plus the small random offset
+        // every new block gets; it falls onto its cell, not that far off it.
+        // Other blocks fall by whole rows, which adds to any move under way.
+        const float drop = refilled ? static_cast<float>(board::cellY(b->getRow())) - b->position().y : -135.0f * d;
         const int depth = height[std::clamp(b->getCol(), 1, board::kColumns) - 1] - b->getRow();
         const auto f = board::fallOf(d, depth);
         const float a = static_cast<float>(f.bounce + rnd.intInRange(0, 15));
@@ -94,7 +99,7 @@ void Game::resetPosition() {
         b->runAction(act::sequence({
             act::delay(0),
             act::callN([](eng::Node* n) { n->setRotation(0); }),
-            act::easeIn(by(f.fallTime, -135.0f * d), 2),
+            act::easeIn(by(f.fallTime, drop), 2),
             act::easeOut(by(t, a), 2),
             act::easeIn(by(t, -a), 2),
             act::easeOut(by(t, 0.2f * a), 2),

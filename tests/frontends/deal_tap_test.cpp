@@ -101,3 +101,28 @@ TEST_F(GameSession, TapsDuringTheDealLeaveEveryBlockOnItsCell) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameSession, ChallengeRefillsLandOnTheirCells) {
+    // A refilled block is made four rows up with the small random offset
+    // every new block gets; its fall must end on the cell all the same.
+    writeStore(fixture::playedStore());
+    launch();
+    auto dealt = run("press btn_challenge\nwait 1\npress btn_level1\nwait 1\npress btn_start_challenge\nwait 2\ndump\n");
+    ASSERT_EQ(dealt.size(), 1u);
+    const auto& game = dealt[0]["game"];
+    ASSERT_FALSE(game.is_null());
+    ASSERT_TRUE(game["challengeRun"].get<bool>());
+    for (int clear = 0; clear < 3; ++clear) {
+        SCOPED_TRACE("clear " + std::to_string(clear));
+        auto before = run("dump\n")[0]["game"];
+        Cell pair{};
+        ASSERT_TRUE(lowestPair(before["board"], pair));
+        auto after = run(tapAt(pair) + "wait 3\ndump\n")[0]["game"];
+        EXPECT_EQ(after["board"].size(), 100u) << "the board is kept full";
+        expectSettled(after);
+    }
+}
+
+}  // namespace
