@@ -265,6 +265,11 @@ bool Session::advanceWallClock(int64_t ms) {
     return true;
 }
 
+void Session::rewindWallClock(int64_t ms) {
+    if (!clock_ || ms <= 0) return;
+    clock_->setMicros(std::max<int64_t>(0, clock_->nowMicros() - ms * 1000));
+}
+
 int64_t Session::wallClockMs() const { return eng::Director::get().wallClock().nowMicros() / 1000; }
 
 eng::Node* Session::scene() const { return eng::Director::get().runningScene(); }

@@ -112,6 +112,9 @@ public:
     // Moves the wall clock forward; false (and nothing moves) when that would
     // pass kLatestWallClockMs or ms is negative.
     bool advanceWallClock(int64_t ms);
+    // Moves the wall clock back by ms (a player setting the device's clock
+    // back), not below 0 ms since 1970.
+    void rewindWallClock(int64_t ms);
 
     // The state as one JSON object (see the driver's documentation).
     nlohmann::json dump() const;
