@@ -174,7 +174,11 @@ TEST_F(GameTest, RefillFillsTheTopCellsAndFallsFourRows) {
     g.resetPosition();
     EXPECT_FALSE(fresh->getAutoAdd());
     advance(1.5);
-    EXPECT_NEAR(fresh->position().y, y0 - 4 * 135, 0.01);
+    // Made four rows up plus the random offset of every new block, it falls
+    // the four rows and the offset: onto its cell.
+    EXPECT_GE(y0 - board::cellY(8), 4 * 135);
+    EXPECT_LE(y0 - board::cellY(8), 4 * 135 + 15);
+    EXPECT_NEAR(fresh->position().y, board::cellY(8), 0.01);
     EXPECT_EQ(resting->position(), p0) << "a block on its cell does not move";
     expectSettled();
 }
