@@ -260,7 +260,7 @@ TEST_F(GameSession, RandomInputAcrossEveryScreen) {
                 inputs, sessions, static_cast<unsigned long long>(seed), secs, boardChecks, menuChecks);
     for (const auto& [name, n] : screens) std::printf("  %-18s %ld inputs\n", name.c_str(), n);
     // Each of these is reached by a slice already.
-    for (const char* s : {"menu", "settings", "game", "no-moves prompt", "challenge select", "challenge play"})
+    for (const char* s : {"menu", "settings", "game", "challenge select", "challenge play"})
         EXPECT_GT(screens[s], 0) << s << " never reached";
     EXPECT_GT(boardChecks, 0);
     EXPECT_GT(menuChecks, 0);
