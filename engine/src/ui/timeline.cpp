@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/assets.h"
 #include "engine/clock.h"
 #include "engine/layout_loader.h"
 #include "engine/log.h"
@@ -156,12 +157,15 @@ RefPtr<Action> TimelineAction::clone() const {
 bool playTimeline(Node* target, const std::shared_ptr<const TimelineSet>& set, std::string_view layoutName,
                   std::string_view name, bool loop) {
     if (!target) {
-        log::error("timeline \"" + std::string(name) + "\" of " + std::string(layoutName) + ": no node to play on");
+        // The layout did not load (reported by name already); every dialog
+        // that plays it would say so again.
+        Assets::get().reportOnce("timeline \"" + std::string(name) + "\" of " + std::string(layoutName) +
+                                 ": no node to play on");
         return false;
     }
     const Timeline* timeline = set ? set->find(name) : nullptr;
     if (!timeline) {
-        log::error(std::string(layoutName) + ": no timeline named \"" + std::string(name) + "\"");
+        Assets::get().reportOnce(std::string(layoutName) + ": no timeline named \"" + std::string(name) + "\"");
         return false;
     }
     target->stopActionByTag(TimelineAction::kTag);
@@ -172,7 +176,7 @@ bool playTimeline(Node* target, const std::shared_ptr<const TimelineSet>& set, s
 bool playTimeline(Node* root, std::string_view name, bool loop) {
     auto* layout = dynamic_cast<LayoutRoot*>(root);
     if (!layout) {
-        log::error("timeline \"" + std::string(name) + "\": the node is not a loaded layout");
+        Assets::get().reportOnce("timeline \"" + std::string(name) + "\": the node is not a loaded layout");
         return false;
     }
     return playTimeline(root, layout->timelines(), layout->layoutName(), name, loop);

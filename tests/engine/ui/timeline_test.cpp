@@ -96,15 +96,21 @@ TEST_F(TimelinePlay, PlayingAgainRestartsInsteadOfStacking) {
     EXPECT_NEAR(at("Panel_1/btn_ok")->scale(), 1.2f, 1e-4);
 }
 
-TEST_F(TimelinePlay, UnknownNamesAreReportedNotPlayed) {
-    EXPECT_FALSE(playTimeline(root_.get(), "cube_show"));
-    EXPECT_TRUE(reportedContains("layouts/full.csb"));
-    EXPECT_TRUE(reportedContains("\"cube_show\""));
-    EXPECT_EQ(root_->runningActionCount(), 0u);
-
+TEST_F(TimelinePlay, UnknownNamesAreReportedOnceNotPlayed) {
     auto plain = Node::create();
-    EXPECT_FALSE(playTimeline(plain.get(), "show"));
-    EXPECT_FALSE(playTimeline(nullptr, "show"));
+    // A dialog opened again and again plays the same broken name each time.
+    for (int open = 0; open < 3; ++open) {
+        EXPECT_FALSE(playTimeline(root_.get(), "cube_show"));
+        EXPECT_FALSE(playTimeline(plain.get(), "show"));
+        EXPECT_FALSE(playTimeline(nullptr, "show"));
+    }
+    EXPECT_TRUE(reportedContains("layouts/full.csb"));
+    EXPECT_EQ(root_->runningActionCount(), 0u);
+    for (const char* needle : {"\"cube_show\"", "not a loaded layout"}) {
+        int lines = 0;
+        for (const auto& l : eng::log::reported()) lines += l.find(needle) != std::string::npos;
+        EXPECT_EQ(lines, 1) << needle;
+    }
 }
 
 TEST_F(TimelinePlay, ALayoutsTimelinesPlayOnAnotherNode) {
