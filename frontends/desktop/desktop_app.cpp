@@ -444,8 +444,11 @@ int DesktopRun::run() {
                       heaviest_.draw, heaviest_.total(), software_ ? "software" : "GL", costedPasses_);
         say(buf);
     }
-    // Every way out keeps what the player earned.
+    // Every way out keeps what the player earned: closing the window is the
+    // way to the background on a phone, which saves a level in play for
+    // continuing (a window already hidden has done so).
     // (A store that cannot be written reports that itself.)
+    session_->background();
     session_->finish();
     return status_;
 }
