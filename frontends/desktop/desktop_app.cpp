@@ -122,6 +122,7 @@ private:
     bool firstFrameShown_ = false;
     FrameCost cost_;      // of the pass under way
     FrameCost heaviest_;  // since the script ended (or the start)
+    FrameCost heaviestSteady_;  // of those that uploaded no texture (GL)
     long costedPasses_ = 0;
     int status_ = 0;
 };
@@ -427,6 +428,8 @@ int DesktopRun::run() {
             if (!scripting_) {
                 ++costedPasses_;
                 if (cost_.total() > heaviest_.total()) heaviest_ = cost_;
+                const bool uploaded = !software_ && renderer_.uploads() > 0;
+                if (!uploaded && cost_.total() > heaviestSteady_.total()) heaviestSteady_ = cost_;
             }
         }
         if (!offline_ && !quit_) {
@@ -443,6 +446,13 @@ int DesktopRun::run() {
                       o_.scriptPath.empty() ? "" : " after the script", heaviest_.update, heaviest_.list,
                       heaviest_.draw, heaviest_.total(), software_ ? "software" : "GL", costedPasses_);
         say(buf);
+        if (!software_) {
+            std::snprintf(buf, sizeof buf,
+                          "heaviest frame uploading no texture: update %.2f ms + draw list %.2f ms + draw %.2f ms = "
+                          "%.2f ms",
+                          heaviestSteady_.update, heaviestSteady_.list, heaviestSteady_.draw, heaviestSteady_.total());
+            say(buf);
+        }
     }
     // Every way out keeps what the player earned: closing the window is the
     // way to the background on a phone, which saves a level in play for

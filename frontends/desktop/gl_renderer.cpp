@@ -123,6 +123,7 @@ unsigned GlRenderer::textureFor(const eng::Texture* t) {
         return it->second.id;
     }
     GLuint id = 0;
+    ++uploads_;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     // Texels are premultiplied (so halving averages them right).
@@ -192,6 +193,7 @@ void GlRenderer::flush(unsigned texture, eng::BlendMode blend, size_t firstQuad,
 bool GlRenderer::prepare(const eng::RenderList& list, int fbWidth, int fbHeight, float scale, bool withCopyQuad) {
     ++frame_;
     drawCalls_ = 0;
+    uploads_ = 0;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);

@@ -40,6 +40,8 @@ public:
                      const std::vector<eng::PixelRect>& areas);
     // Draw calls of the last draw().
     int drawCalls() const { return drawCalls_; }
+    // Textures the last draw uploaded (first drawn, or back after eviction).
+    int uploads() const { return uploads_; }
     // Largest texture side the GL implementation takes; larger ones are halved to fit.
     int maxTextureSize() const { return maxTextureSize_; }
 
@@ -75,6 +77,7 @@ private:
     std::unordered_map<uint64_t, CachedTexture> textures_;
     uint64_t frame_ = 0;
     int drawCalls_ = 0;
+    int uploads_ = 0;
     unsigned keptFbo_ = 0, keptTexture_ = 0;
     int keptWidth_ = 0, keptHeight_ = 0;
     bool keptUnusable_ = false;  // the GL refused a texture framebuffer

@@ -127,10 +127,8 @@ def med(rounds, key):
 def heaviest(game, script, renderer, seconds):
     p = game.start("--script", script, "--renderer", renderer, "--quit-after", str(seconds))
     _, err = p.communicate()
-    for line in err.splitlines():
-        if "heaviest frame" in line:
-            return line.split("morlo-desktop: ", 1)[-1]
-    return "no heaviest-frame line (%s)" % err.strip().splitlines()[-1:]
+    lines = [line.split("morlo-desktop: ", 1)[-1] for line in err.splitlines() if "heaviest frame" in line]
+    return "\n         ".join(lines) if lines else "no heaviest-frame line (%s)" % err.strip().splitlines()[-1:]
 
 
 def main():
