@@ -45,4 +45,23 @@ TEST(SoftwareGl, AGraphicsDeviceIsOneOfTheNodesAGlDriverOpens) {
     EXPECT_TRUE(desktop::gpuDevicePresent((root / "missing").string()));
 }
 
+TEST(SoftwareGl, RecognisesTheCpuRasterizersByTheirRendererName) {
+    struct Case {
+        const char* name;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa DRI swrast", true},
+        {"Google SwiftShader", true},
+        {"LLVMPIPE", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},  // LLVM alone is no sign
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(desktop::isSoftwareGl(c.name), c.software) << c.name;
+}
+
 }  // namespace
