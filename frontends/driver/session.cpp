@@ -18,6 +18,7 @@
 #include "engine/node.h"
 #include "engine/software_renderer.h"
 #include "engine/store.h"
+#include "engine/texture_cache.h"
 #include "node_path.h"
 #include "printable.h"
 #include "platform/analytics.h"
@@ -72,6 +73,7 @@ Session::Session(Options options) : options_(std::move(options)) {}
 
 Session::~Session() {
     if (launched_) {
+        eng::TextureCache::get().finishPrefetch();
         start::releaseInstance();
         eng::Director::reset();
         eng::Director::get().setStore(nullptr);
@@ -110,6 +112,8 @@ bool Session::launch(std::string& error) {
         storePath = (fs::path(tempDir_) / "store.json").string();
     }
 
+    // A loading thread of an earlier session reads the asset root: let it finish first.
+    eng::TextureCache::get().finishPrefetch();
     eng::Director::reset();
     eng::Director& d = eng::Director::get();
     eng::Assets::get().setRoot(options_.assetsDir);
