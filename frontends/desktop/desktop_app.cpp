@@ -27,6 +27,7 @@
 #include "engine/render_list.h"
 #include "engine/software_renderer.h"
 #include "engine/store.h"
+#include "engine/texture_cache.h"
 #include "event_router.h"
 #include "frame_pacer.h"
 #include "idle_sleep.h"
@@ -89,6 +90,8 @@ private:
     bool timeUp() const;
     // Installs the sound device once its opening (off the start-up path) is done.
     void takeAudioDevice();
+    // Now and then lets the decoded pixels go of pictures no longer shown.
+    void releaseIdlePictures();
 
     const Options& o_;
     const bool offline_;
@@ -110,6 +113,8 @@ private:
     // Opening the sound device can take tens of milliseconds (a sound
     // server): it runs beside the start-up, which plays into silence meanwhile.
     std::future<std::unique_ptr<MixerDevice>> audioOpening_;
+    eng::IdlePictureRelease idlePictures_;
+    double lastPictureRelease_ = 0;
     eng::RenderList list_;
     eng::RenderList shown_;   // the list of the frame on screen
     eng::TextureVersions shownVersions_;  // its textures' versions when drawn
@@ -281,6 +286,17 @@ void DesktopRun::takeAudioDevice() {
     eng::Audio::get().setDevice(std::move(mixer));
 }
 
+void DesktopRun::releaseIdlePictures() {
+    // Long enough that a picture shown now and then (an effect) stays decoded.
+    constexpr double kEvery = 30.0;
+    const double now = realSeconds();
+    if (now - lastPictureRelease_ < kEvery) return;
+    lastPictureRelease_ = now;
+    idlePictures_.frameDrawn(shown_);  // what stays on screen counts as drawn
+    const size_t n = idlePictures_.release();
+    if (n && o_.verbose) say("released the pixels of " + std::to_string(n) + " pictures not shown lately");
+}
+
 void DesktopRun::runFrame() {
     if (scripting_) {
         std::string error;
@@ -337,6 +353,7 @@ void DesktopRun::draw(bool takeShot) {
             say("saved " + o_.screenshotPath);
         }
     }
+    idlePictures_.frameDrawn(list_);
     std::swap(shown_, list_);
     if (!unchanged) shownVersions_ = eng::textureVersions(shown_);
     redrawAll_ = false;
@@ -391,6 +408,7 @@ int DesktopRun::run() {
     if (!setUp()) return 1;
     while (!quit_) {
         takeAudioDevice();
+        releaseIdlePictures();
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (caughtStopSignal()) quit_ = true;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/assets.h"
@@ -58,6 +59,12 @@ public:
     // A host that never draws (or draws only on request) turns prefetching
     // off: pictures then decode only when something asks for their pixels.
     void setPrefetchEnabled(bool on) { prefetchEnabled_ = on; }
+    // Calls f(const Texture&) for every cached texture.
+    template <class F>
+    void forEach(F f) const {
+        for (const auto& [name, t] : textures_) f(*t);
+    }
+    bool isPrefetching(const Texture& t) const;
     // Drops every texture nothing else references; returns how many.
     size_t removeUnused();
     void remove(std::string_view name);
@@ -75,6 +82,22 @@ private:
     std::thread loader_;
     std::atomic<bool> loaderDone_{true};
     bool prefetchEnabled_ = true;
+};
+
+// For a renderer that draws from the textures' own pixels (the software
+// one): the decoded pixels of pictures that were drawn, but not for a while,
+// go again, so what a long session has shown does not all stay decoded.
+// A picture drawn again decodes anew (a few milliseconds for a big one).
+// Pictures decoded ahead and not drawn yet are left alone.
+class IdlePictureRelease {
+public:
+    // The textures one drawn frame used.
+    void frameDrawn(const RenderList& list);
+    // Releases the pictures drawn before the last call but not since; returns how many.
+    size_t release();
+
+private:
+    std::unordered_set<uint64_t> since_, before_;
 };
 
 }  // namespace eng

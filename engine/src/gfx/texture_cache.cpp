@@ -260,6 +260,32 @@ void TextureCache::finishPrefetch() {
 
 bool TextureCache::prefetching() const { return !loaderDone_; }
 
+bool TextureCache::isPrefetching(const Texture& t) const {
+    for (const auto& p : prefetching_)
+        if (p.get() == &t) return true;
+    return false;
+}
+
+void IdlePictureRelease::frameDrawn(const RenderList& list) {
+    for (const Quad& q : list.quads)
+        if (q.texture) since_.insert(q.texture->id());
+}
+
+size_t IdlePictureRelease::release() {
+    size_t released = 0;
+    TextureCache& cache = TextureCache::get();
+    cache.forEach([&](const Texture& t) {
+        if (!t.reloadable() || since_.count(t.id()) || !before_.count(t.id()) || cache.isPrefetching(t)) return;
+        if (!t.resident()) return;
+        const_cast<Texture&>(t).releasePixels();
+        ++released;
+    });
+    // What was drawn in this span is the "before" of the next one.
+    before_.insert(since_.begin(), since_.end());
+    since_.clear();
+    return released;
+}
+
 TextureCache::~TextureCache() {
     if (loader_.joinable()) loader_.join();
 }

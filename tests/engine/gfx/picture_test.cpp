@@ -165,3 +165,41 @@ TEST_F(PictureTest, InPlaceChangesNameTheirRows) {
     // A copy two changes behind cannot tell which rows: all of them.
     EXPECT_EQ(t->changedRowsSince(seen), (std::pair<int, int>{0, 8}));
 }
+
+TEST_F(PictureTest, PicturesNotDrawnForAWhileLetTheirPixelsGo) {
+    useScratchRoot();
+    for (const char* n : {"a.mpix", "b.mpix", "ahead.mpix"}) {
+        std::ofstream f(scratch_ + "/" + n, std::ios::binary);
+        Bytes b = cat(header(1, 1), {kLit, 1, 2, 3, 4});
+        f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    }
+    auto a = TextureCache::get().load("a.mpix").value;
+    auto b = TextureCache::get().load("b.mpix").value;
+    auto ahead = TextureCache::get().load("ahead.mpix").value;  // decoded ahead, not drawn yet
+    auto memory = makeRef<Texture>("memory", 1, 1, Bytes{1, 2, 3, 4});
+    for (const auto& t : {a, b, ahead, memory}) t->pixels();
+    auto listOf = [](std::initializer_list<Texture*> ts) {
+        RenderList l;
+        for (Texture* t : ts) {
+            Quad q;
+            q.texture = t;
+            l.add(q);
+        }
+        return l;
+    };
+    IdlePictureRelease idle;
+    idle.frameDrawn(listOf({a.get(), b.get(), memory.get()}));
+    EXPECT_EQ(idle.release(), 0u);  // all drawn in this span
+    idle.frameDrawn(listOf({a.get(), memory.get()}));
+    EXPECT_EQ(idle.release(), 1u);
+    EXPECT_TRUE(a->resident());
+    EXPECT_FALSE(b->resident());  // drawn before, not since
+    EXPECT_TRUE(ahead->resident());
+    EXPECT_TRUE(memory->resident());
+    // Drawn again: decoded anew, and kept while it is drawn.
+    EXPECT_EQ(b->pixels()[0], 1);
+    idle.frameDrawn(listOf({b.get()}));
+    idle.release();
+    EXPECT_TRUE(b->resident());
+    EXPECT_FALSE(a->resident());
+}
