@@ -1,17 +1,19 @@
 #!/usr/bin/python3
-"""The web build plays in real headless Chromium, with touches alone.
+"""The web build plays in real headless Chromium.
 
 Builds the page (tools/web.sh), installs playwright-core from the lock file,
-serves the page on 127.0.0.1 and has browser_session.mjs play it in a
-390 x 844 touch phone at 3x: start, the board dealt and drawn in its colours
-at its cells (the same board the headless driver deals for the seed), a
-touched group scored, a two-finger drag that neither moves the page nor
-the board, hidden and shown, leave, reload, continue. Then a
-360 x 740 phone shows the whole board, again after losing its WebGL context,
-and turned sideways; Escape on the
-menu is the Back key; a wide desktop window gets a portrait column played
-with the mouse; a corrupt stored value is set aside; a page without WebGL
-says so in one line.
+serves the page on 127.0.0.1 and has browser_session.mjs play it:
+- a 390 x 844 touch phone at 3x, with touches alone: start (sound starts with
+  that first touch), the board dealt and drawn in its colours at its cells
+  (the same board the headless driver deals for the seed), a touched group
+  scored; a second finger's tap and a cancelled touch clear nothing; a
+  two-finger drag neither moves the page nor the board; hidden and shown is
+  background and foreground; leave, reload, continue;
+- a 360 x 740 phone shows the whole board, again after losing its WebGL
+  context, and turned sideways; Escape on the menu is the Back key;
+- a wide desktop window gets a centred portrait column, played with the mouse;
+- a corrupt stored value is set aside and the game starts afresh;
+- a page without WebGL says so in one line.
 """
 import argparse
 import json
