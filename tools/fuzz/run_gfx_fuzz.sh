@@ -12,6 +12,7 @@ srcs=(
   "$root/engine/src/gfx/assets.cpp" "$root/engine/src/gfx/json_util.cpp"
   "$root/engine/src/gfx/sprite_frame_cache.cpp" "$root/engine/src/gfx/texture_cache.cpp"
   "$root/engine/src/gfx/bitmap_font.cpp" "$root/engine/src/gfx/utf8.cpp" "$root/engine/src/gfx/stb_impl.cpp"
+  "$root/engine/src/gfx/pix_codec.cpp"
   "$root/engine/src/core/log.cpp" "$root/engine/src/core/texture.cpp" "$root/engine/src/core/file_read.cpp"
 )
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
