@@ -46,7 +46,7 @@ inline std::vector<Group> groupsOf(const nlohmann::json& game) {
 }
 
 inline std::string tapOn(const Group& g) {
-    return "tap " + std::to_string(cellX(g.col)) + " " + std::to_string(cellY(g.row)) + "\n";
+    return tapCell(g.col, g.row);
 }
 
 }  // namespace fixture

@@ -11,8 +11,7 @@
 namespace {
 
 using fixture::cellKey;
-using fixture::cellX;
-using fixture::cellY;
+using fixture::tapCell;
 using fixture::findNode;
 using fixture::findTag;
 using fixture::GameSession;
@@ -44,7 +43,7 @@ TEST_F(GameSession, PickingACardWinsOneToFourGoldAtOnceAndTheOthersTurnOver) {
     writeStore(s);
     launch();
     auto d = run("press btn_goon\n"
-                 "tap " + std::to_string(cellX(1)) + " " + std::to_string(cellY(1)) + "\n"
+                 + tapCell(1, 1) +
                  "wait 5\n"
                  "dump\n"
                  "press btn_card5\n"

@@ -20,6 +20,13 @@ constexpr int64_t kPeriod = 30 * kMin;
 // press that opens it runs a frame of wall clock first, so the period is set
 // a second later and the timer still shows the whole second.
 double periodStarted(int64_t ago) { return static_cast<double>(kClockMs - ago + 1000); }
+// A played store with these lives and this start of the lives period.
+json livesStore(int lives, double timeLast) {
+    auto s = fixture::playedStore();
+    s["life_now"] = lives;
+    s["time_last"] = timeLast;
+    return s;
+}
 
 const json* headBar(const json& d) { return findNode(d["scene"], "headLayer"); }
 std::string livesShown(const json& d) {
@@ -62,10 +69,7 @@ TEST_F(GameSession, TheSelectCreditsTheLivesTheWallClockBroughtBack) {
         {"a clock 65 minutes earlier", 3, now + 65 * kMin, 3, -1, "30:00"},
     };
     for (const LivesCase& c : cases) {
-        auto s = fixture::playedStore();
-        s["life_now"] = c.stored;
-        s["time_last"] = c.timeLast;
-        writeStore(s);
+        writeStore(livesStore(c.stored, c.timeLast));
         launch();
         auto d = run(std::string(kOpenSelect) + "dump\n").back();
         EXPECT_EQ(d["storeFlushed"]["life_now"], c.lives) << c.what;
@@ -97,10 +101,7 @@ TEST_F(GameSession, AMissingOrMonthsOldLifeClockFillsTheLives) {
 }
 
 TEST_F(GameSession, ReopeningTheSelectAtOnceKeepsTheCreditedLife) {
-    auto s = fixture::playedStore();
-    s["life_now"] = 3;
-    s["time_last"] = periodStarted(45 * kMin);
-    writeStore(s);
+    writeStore(livesStore(3, periodStarted(45 * kMin)));
     launch();
     auto d = run(std::string(kOpenSelect) + "press btn_back\nwait 0.5\n" + kOpenSelect + "dump\n").back();
     EXPECT_EQ(d["store"]["life_now"], 4);
@@ -109,10 +110,7 @@ TEST_F(GameSession, ReopeningTheSelectAtOnceKeepsTheCreditedLife) {
 }
 
 TEST_F(GameSession, TheLivesTimerCreditsALifeWhenItRunsOut) {
-    auto s = fixture::playedStore();
-    s["life_now"] = 4;
-    s["time_last"] = periodStarted(29 * kMin);
-    writeStore(s);
+    writeStore(livesStore(4, periodStarted(29 * kMin)));
     launch();
     auto dumps = run(std::string(kOpenSelect) + "wait 59\ndump\nwait 2\ndump\n");
     EXPECT_EQ(livesShown(dumps[0]), "4");
@@ -130,10 +128,7 @@ TEST_F(GameSession, StartingALevelSpendsALife) {
         bool clockRestarts;
     };
     for (Case c : {Case{5, true}, Case{6, false}, Case{3, false}}) {
-        auto s = fixture::playedStore();
-        s["life_now"] = c.stored;
-        s["time_last"] = static_cast<double>(kClockMs - 5 * kMin);
-        writeStore(s);
+        writeStore(livesStore(c.stored, static_cast<double>(kClockMs - 5 * kMin)));
         launch();
         run(std::string(kOpenSelect) + openLevel(1) + kStart);
         ASSERT_NE(session_->game(), nullptr) << c.stored;
@@ -152,10 +147,7 @@ TEST_F(GameSession, StartingALevelSpendsALife) {
 }
 
 TEST_F(GameSession, WithNoLifeTheStartButtonOpensTheLifePurchaseInstead) {
-    auto s = fixture::playedStore();
-    s["life_now"] = 0;
-    s["time_last"] = static_cast<double>(kClockMs);
-    writeStore(s);
+    writeStore(livesStore(0, static_cast<double>(kClockMs)));
     launch();
     auto d = run(std::string(kOpenSelect) + openLevel(1) + kStart + "dump\n").back();
     EXPECT_EQ(session_->game(), nullptr);
@@ -182,10 +174,8 @@ TEST_F(GameSession, WithNoLifeTheStartButtonOpensTheLifePurchaseInstead) {
 // The purchase from the head bar's add button, with the lives timer running.
 TEST_F(GameSession, TwentyFiveGoldBuyFiveLivesAndStopTheTimerTwentyFourDoNothing) {
     for (int gold : {25, 24}) {
-        auto s = fixture::playedStore();
+        auto s = livesStore(3, periodStarted(10 * kMin));
         s["gold_num"] = gold;
-        s["life_now"] = 3;
-        s["time_last"] = periodStarted(10 * kMin);
         writeStore(s);
         launch();
         auto d = run(std::string(kOpenSelect) + "press btn_add\nwait 0.6\npress btn_buy\nwait 0.2\ndump\n").back();

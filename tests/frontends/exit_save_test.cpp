@@ -10,10 +10,7 @@ namespace {
 
 using fixture::cellKey;
 using fixture::GameSession;
-
-std::string tapCell(int col, int row) {
-    return "tap " + std::to_string(fixture::cellX(col)) + " " + std::to_string(fixture::cellY(row)) + "\n";
-}
+using fixture::tapCell;
 
 // The keys a saved level is made of, "issave" included.
 std::vector<std::string> savedLevelKeys() {

@@ -54,7 +54,7 @@ protected:
     void clearTheColumns() {
         std::string script = "press btn_goon\n";
         for (int i = 0; i < 10; ++i)
-            script += "tap " + std::to_string(fixture::cellX(10)) + " " + std::to_string(fixture::cellY(1)) + "\nwait 2\n";
+            script += fixture::tapCell(10, 1) + "wait 2\n";
         run(script);
     }
 };

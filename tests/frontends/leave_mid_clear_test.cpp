@@ -10,13 +10,8 @@
 namespace {
 
 using fixture::cellKey;
-using fixture::cellX;
-using fixture::cellY;
 using fixture::GameSession;
-
-std::string tapCell(int col, int row) {
-    return "tap " + std::to_string(cellX(col)) + " " + std::to_string(cellY(row)) + "\n";
-}
+using fixture::tapCell;
 
 // Column 8 is ten pink blocks; columns 10, 9 and 7 hold pairs of other colours.
 nlohmann::json pinkColumnStore() {

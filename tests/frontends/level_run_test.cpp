@@ -6,15 +6,10 @@ namespace {
 
 using fixture::callsNamed;
 using fixture::cellKey;
-using fixture::cellX;
-using fixture::cellY;
 using fixture::findNode;
 using fixture::findTag;
 using fixture::GameSession;
-
-std::string tapCell(int col, int row) {
-    return "tap " + std::to_string(cellX(col)) + " " + std::to_string(cellY(row)) + "\n";
-}
+using fixture::tapCell;
 
 TEST_F(GameSession, ClearingTheLastPairPassesLevelOneIntoLevelTwo) {
     auto s = fixture::playedStore();

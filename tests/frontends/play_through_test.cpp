@@ -8,25 +8,11 @@
 namespace {
 
 using fixture::cellKey;
-using fixture::cellX;
-using fixture::cellY;
 using fixture::findNode;
 using fixture::findTag;
 using fixture::GameSession;
-
-std::string tapCell(int col, int row) {
-    return "tap " + std::to_string(cellX(col)) + " " + std::to_string(cellY(row)) + "\n";
-}
-
-// A saved board from ten text rows, top row first, column 10 at the left;
-// a digit is a colour (look 0), '.' an empty cell.
-void putBoard(nlohmann::json& s, const std::vector<std::string>& rows) {
-    for (int col = 1; col <= 10; ++col)
-        for (int row = 1; row <= 10; ++row) {
-            const char ch = rows[10 - row][10 - col];
-            s[cellKey(col, row)] = ch == '.' ? 1000 : (ch - '0') * 10;
-        }
-}
+using fixture::tapCell;
+using fixture::putBoard;
 
 std::string hudScore(const nlohmann::json& dump) {
     const auto* hud = findTag(dump["scene"], 201);

@@ -249,7 +249,7 @@ TEST_F(GameSession, NegativeSavedNumbersAreRefusedLikeDamagedOnes) {
     launch();
     eng::log::clearReported();
     auto dumps = run("press btn_goon\ndump\n"
-                     "tap " + std::to_string(fixture::cellX(1)) + " " + std::to_string(fixture::cellY(1)) + "\n"
+                     + fixture::tapCell(1, 1) +
                      "wait 2\ndump\n");
     ASSERT_EQ(dumps.size(), 2u);
     const auto& g = dumps[0]["game"];

@@ -26,6 +26,10 @@ inline constexpr int64_t kClockMs = 1'700'000'000'000;
 inline float cellX(int col) { return static_cast<float>(static_cast<int>(1536 - 153.6 * col + 76.8)); }
 inline float cellY(int row) { return static_cast<float>(static_cast<int>(135 * row - 67.5)) + 10; }
 inline std::string cellKey(int col, int row) { return std::to_string(1000 + (col - 1) * 10 + row); }
+// The script line that taps a cell.
+inline std::string tapCell(int col, int row) {
+    return "tap " + std::to_string(cellX(col)) + " " + std::to_string(cellY(row)) + "\n";
+}
 
 // A store after the first run with a saved board, empty so far ("issave" set,
 // so the continue button is live); tests add blocks to it.
@@ -37,6 +41,16 @@ inline nlohmann::json playedStore() {
                         {"is_tribble_guided", true}};
     for (int n = 1001; n <= 1100; ++n) s[std::to_string(n)] = 1000;
     return s;
+}
+
+// A saved board from ten text rows, top row first, column 10 at the left;
+// a digit is a colour (look 0), '.' an empty cell.
+inline void putBoard(nlohmann::json& s, const std::vector<std::string>& rows) {
+    for (int col = 1; col <= 10; ++col)
+        for (int row = 1; row <= 10; ++row) {
+            const char ch = rows[10 - row][10 - col];
+            s[cellKey(col, row)] = ch == '.' ? 1000 : (ch - '0') * 10;
+        }
 }
 
 class GameSession : public ::testing::Test {
