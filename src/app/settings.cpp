@@ -44,10 +44,9 @@ eng::RefPtr<settings> settings::create() {
 settings::~settings() = default;
 
 bool settings::init() {
-    const eng::Size visible = eng::Director::get().visibleSize();
     auto root = eng::loadLayout("settings.csb").value;
     if (!root) return true;
-    root->setPosition(0, (visible.height - 2800) / 2);
+    root->setPosition(0, kit::fullScreenY());
     addChild(root, 4, kRootName);
     kit::playEffect("sound/show_window.mp3");
     eng::playTimeline(root.get(), "show", false);

@@ -58,10 +58,9 @@ void Game::isGameEnd() {
 }
 
 void Game::showNoMovesPrompt() {
-    const float V = eng::Director::get().visibleSize().height;
     auto prompt = kit::loadLayout("levelend.csb");
-    prompt->setPosition(0, (V - 2800) / 2);
-    addChild(prompt, 4, 202);
+    prompt->setPosition(0, kit::fullScreenY());
+    addChild(prompt, 4, kNoMovesPromptTag);
     kit::onTouch(kit::find(prompt.get(), "btn_exitlevel"),
                  [this](eng::Node* s, eng::TouchPhase k) { exitend(s, k); });
     kit::onTouch(kit::find(prompt.get(), "Panel_1/btn_item_1"), [this](eng::Node* s, eng::TouchPhase k) { item_1(s, k); });

@@ -185,10 +185,9 @@ void challenge::levelWindow(int n) {
     start* root = start::getInstance();
     if (!root) return;
     selected_ = n;
-    const float V = eng::Director::get().visibleSize().height;
     auto window = kit::loadLayout("level_start.csb");
     root->addChild(window, 4, kLevelWindowTag);
-    window->setPosition(0, (V - 2800) / 2);
+    window->setPosition(0, kit::fullScreenY());
     kit::setText(kit::find(window.get(), "Panel_1/num_level"), std::to_string(n));
     kit::setText(kit::find(window.get(), "Panel_1/text_challenge_goal"), challenge_levels::level(n).selectText);
     kit::playTimeline(window.get(), "show");
@@ -223,7 +222,7 @@ void challenge::start_challenge(eng::Node*, eng::TouchPhase kind) {
     game->setPosition(game->position().x, game->position().y + 10);
     game->setChallengeLevel(selected_);
     game->addTarget(true);
-    if (eng::Node* hud = game->getChildByTag(201)) kit::playTimeline(hud, "show");
+    if (eng::Node* hud = game->getChildByTag(Game::kHudTag)) kit::playTimeline(hud, "show");
 
     playMascot({{"fengkuang_tiaozhuan", false}, {"zhandou_zi", false}, {"zhandou_huxi", true}});
 

@@ -49,8 +49,6 @@ public:
     // Shows n lives in the head bar; the lives timer calls it as it credits.
     static void updateLife(int n);
 
-    int selectedLevel() const { return selected_; }
-
 protected:
     challenge() = default;
 

@@ -20,7 +20,6 @@ namespace act = eng::act;
 namespace {
 
 constexpr const char* kWinLayerName = "winLayer";
-constexpr int kFailureScreenTag = 203;
 
 }  // namespace
 
@@ -73,7 +72,7 @@ void Game::challengeEnd() {
     const eng::Size v = eng::Director::get().visibleSize();
     auto pass = kit::skeleton("pass");
     kit::setAnimation(pass.get(), 1, "guoguan", false);
-    pass->setPosition(v.width / 2, (v.height - 2800) * 3 / 5 + 1709);
+    pass->setPosition(celebrationPoint());
     addChild(pass, 3);
     runAction(act::sequence({act::delay(2.0), act::call([pass] { pass->removeFromParent(); })}));
 
@@ -83,7 +82,7 @@ void Game::challengeEnd() {
     addChild(victory, 3, "win_light");
 
     auto dialog = kit::loadLayout("win.csb");
-    dialog->setPosition(0, (v.height - 2800) / 2);
+    dialog->setPosition(0, kit::fullScreenY());
     addChild(dialog, 4, kWinLayerName);
     if (tripleScore) removeBonus();
     kit::playTimeline(dialog.get(), "show");

@@ -1,7 +1,5 @@
 #include "challenge/countdown.h"
 
-#include <climits>
-
 #include "app/start.h"
 #include "challenge/challenge.h"
 #include "challenge/lives.h"
@@ -9,6 +7,7 @@
 #include "engine/label.h"
 #include "engine/layout_loader.h"
 #include "engine/store.h"
+#include "items/item_rules.h"
 #include "persist/stored_keys.h"
 #include "play/Game.h"
 
@@ -100,15 +99,15 @@ void countdown::timeUp() {
         }
         case kLives: {
             eng::KeyValueStore& s = keys::store();
-            const int stored = s.getInt(keys::kLives, 5);
-            const int lives = stored == INT_MAX ? stored : stored + 1;  // a damaged count must not overflow
+            // A damaged count must not overflow.
+            const int lives = items::countUp(s.getInt(keys::kLives, lives::kFull));
             challenge::updateLife(lives);
             s.setInt(keys::kLives, lives);
             // The credited life and the period it used up are flushed together:
             // a life flushed alone would be credited again at the next start.
             s.setDouble(keys::kLifeClock, s.getDouble(keys::kLifeClock, 0.0) + static_cast<double>(lives::kPeriodMs));
             s.flush();
-            if (lives == 5) {
+            if (lives == lives::kFull) {
                 unscheduleUpdate();
                 eng::RefPtr<countdown> self(this);
                 removeFromParent(true);

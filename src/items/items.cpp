@@ -33,7 +33,6 @@ constexpr const char* kSelectLoop = "guangqia_dangqian";
 constexpr const char* kBrushCopy = "addCube";
 constexpr const char* kBrushLight = "change_cube_light";
 constexpr int kBrushCopyTagOffset = 100;
-constexpr int kNoMovesPromptTag = 202;
 // Where the bomb's total and pattern step show.
 constexpr eng::Vec2 kBombPoint{400, 800};
 

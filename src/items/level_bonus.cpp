@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kLayoutName = "levelBonusLayer";
 constexpr int kCardTag = 2000;   // card n: 2000 + n
 constexpr int kCoverTag = 2300;  // its back face: 2300 + n
-constexpr int kHudTag = 201;
 constexpr double kShowDelay = 0.7;  // a turned card's light, coins and amount
 constexpr double kLightLife = 3.0;
 
@@ -34,9 +33,8 @@ eng::RefPtr<levelBonus> levelBonus::create() {
 levelBonus::~levelBonus() = default;
 
 bool levelBonus::init() {
-    const float V = eng::Director::get().visibleSize().height;
     auto root = kit::loadLayout("card.csb");
-    root->setPosition(0, (V - 2800) / 2);
+    root->setPosition(0, kit::fullScreenY());
     addChild(root, 0, kLayoutName);
     kit::playTimeline(root.get(), "show");
 
@@ -91,7 +89,7 @@ void levelBonus::openCard(int n) {
     kit::writeInt(keys::kGold, gold);
     kit::flush();
     if (auto* game = dynamic_cast<Game*>(parent()))
-        kit::setText(kit::find(game->getChildByTag(kHudTag), "Panel_1/num_gold"), std::to_string(gold));
+        kit::setText(kit::find(game->getChildByTag(Game::kHudTag), "Panel_1/num_gold"), std::to_string(gold));
 }
 
 void levelBonus::show(int position, int amount, int order) {

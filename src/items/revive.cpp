@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kFailureScreenTag = 203;
 constexpr int kGiftChanceAbove = 49;        // a draw of 0..100 above this: 51 in 101
 
 }  // namespace

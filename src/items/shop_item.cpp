@@ -1,11 +1,11 @@
 #include "items/shop_item.h"
 
-#include <climits>
 #include <string>
 
 #include "app/start.h"
 #include "engine/director.h"
 #include "engine/sprite.h"
+#include "items/item_rules.h"
 #include "persist/stored_keys.h"
 #include "platform/analytics.h"
 #include "play/kit.h"
@@ -51,9 +51,8 @@ bool shop_item::init() { return true; }
 
 void shop_item::setShopID(int offer) {
     offer_ = offer;
-    const float V = eng::Director::get().visibleSize().height;
     auto root = kit::loadLayout(kLayout);
-    root->setPosition(0, (V - 2800) / 2);
+    root->setPosition(0, kit::fullScreenY());
     addChild(root, 4, kLayoutName);
     kit::playTimeline(root.get(), "show");
     kit::onTouch(kit::find(root.get(), "btn_exitshop_item"),
@@ -62,12 +61,10 @@ void shop_item::setShopID(int offer) {
 
     const Offer* o = findOffer(offer);
     if (!o) return;
-    quantity_ = o->quantity;
-    price_ = o->price;
     if (auto* item = dynamic_cast<eng::Sprite*>(kit::find(root.get(), "Panel_1/item"))) item->setFrame(o->image);
     kit::setText(kit::find(root.get(), "Panel_1/item_desc"), o->description);
-    kit::setText(kit::find(root.get(), "Panel_1/num_shop_item"), std::to_string(quantity_));
-    kit::setText(kit::find(root.get(), "btn_buy/num_cost_gold"), std::to_string(price_));
+    kit::setText(kit::find(root.get(), "Panel_1/num_shop_item"), std::to_string(o->quantity));
+    kit::setText(kit::find(root.get(), "btn_buy/num_cost_gold"), std::to_string(o->price));
 }
 
 void shop_item::buy_shop_item(eng::Node*, eng::TouchPhase kind) {
@@ -75,13 +72,12 @@ void shop_item::buy_shop_item(eng::Node*, eng::TouchPhase kind) {
     const Offer* o = findOffer(offer_);
     if (!o) return;
     const int gold = kit::readInt(keys::kGold, 0);
-    if (gold < price_) return;  // the dialog stays
-    kit::writeInt(keys::kGold, gold - price_);
+    if (gold < o->price) return;  // the dialog stays
+    kit::writeInt(keys::kGold, gold - o->price);
     kit::flush();
 
-    const int stored = kit::readInt(keys::kLives, 0);
     // A damaged count near the top of the range must not overflow.
-    const int lives = stored > INT_MAX - quantity_ ? INT_MAX : stored + quantity_;
+    const int lives = items::addClamped(kit::readInt(keys::kLives, 0), o->quantity);
     kit::writeInt(keys::kLives, lives);
     kit::flush();
 

@@ -20,15 +20,9 @@ public:
     void buy_shop_item(eng::Node* sender, eng::TouchPhase kind);
     void exit_shop_item(eng::Node* sender, eng::TouchPhase kind);
 
-    int offer() const { return offer_; }
-    int quantity() const { return quantity_; }
-    int price() const { return price_; }
-
 protected:
     shop_item() = default;
 
 private:
-    int offer_ = 0;
-    int quantity_ = 0;
-    int price_ = 0;
+    int offer_ = 0;  // its quantity and price come with it
 };

@@ -27,9 +27,6 @@ public:
     void cube3(eng::Node* sender, eng::TouchPhase kind);
     void cube4(eng::Node* sender, eng::TouchPhase kind);
 
-    int item() const { return item_; }
-    int pickedTag() const { return tag_; }
-
 protected:
     use_item() = default;
 

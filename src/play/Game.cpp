@@ -46,7 +46,7 @@ bool Game::init() {
     preload::effectPictures();
 
     auto hud = kit::loadLayout("game.csb");
-    addChild(hud, 1, 201);
+    addChild(hud, 1, kHudTag);
     auto rune = kit::loadLayout("rune.csb");
     addChild(rune, 0, "runeLayer");
     rune->setPosition(rune->position().x, (H - rune->contentSize().height) * 3 / 5);
@@ -83,17 +83,17 @@ bool Game::init() {
     auto talk = kit::loadLayout("talk.csb");
     talk->setVisible(true);
     talk->setPosition(0, (H - talk->contentSize().height) / 2);
-    addChild(talk, 3, 205);
+    addChild(talk, 3, kHintBubbleTag);
     hintLayoutText_ = kit::getText(kit::find(talk.get(), "Text_1"));
     hintDraw_ = kit::effectRandom().intInRange(1, 10);
     settleHintText();
     runAction(eng::act::sequence({
         eng::act::delay(1.5),
         eng::act::call([this] {
-            if (auto* b = getChildByTag(205)) b->setVisible(true);
+            if (auto* b = getChildByTag(kHintBubbleTag)) b->setVisible(true);
         }),
         eng::act::delay(3.0),
-        eng::act::call([this] { removeChildByTag(205); }),
+        eng::act::call([this] { removeChildByTag(kHintBubbleTag); }),
     }));
     kit::playTimeline(talk.get(), "show");
 
@@ -124,7 +124,7 @@ bool Game::init() {
 // The bubble's tips 4 and 5 speak of normal runs only; the kind of run is
 // known once the creator has set it up, so the text is settled again then.
 void Game::settleHintText() {
-    auto* talk = getChildByTag(205);
+    auto* talk = getChildByTag(kHintBubbleTag);
     if (!talk) return;
     auto* text = kit::find(talk, "Text_1");
     const bool normalOnly = hintDraw_ == 4 || hintDraw_ == 5;
@@ -139,7 +139,7 @@ bool Game::onTouchBegan(const eng::Touch& touch) {
 }
 
 eng::Node* Game::hudNode(const char* name) const {
-    auto* hud = getChildByTag(201);
+    auto* hud = getChildByTag(kHudTag);
     return hud ? kit::find(hud, std::string("Panel_1/") + name) : nullptr;
 }
 

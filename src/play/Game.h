@@ -27,6 +27,13 @@ public:
     static eng::RefPtr<Game> createLayer() { return create(); }
     ~Game() override;
 
+    // Tags by which the screens on this layer are found.
+    static constexpr int kHudTag = 201;
+    static constexpr int kNoMovesPromptTag = 202;
+    static constexpr int kFailureScreenTag = 203;
+    static constexpr int kLevelEndPanelTag = 204;
+    static constexpr int kHintBubbleTag = 205;
+
     bool init();
 
     // --- the run's state (plain fields the whole game reads and writes) ----
@@ -172,7 +179,7 @@ protected:
     Game();
 
 private:
-    // HUD child under "Panel_1" of the layout tagged 201.
+    // HUD child under "Panel_1" of the HUD layout.
     eng::Node* hudNode(const char* name) const;
     // The root scene's process-long nodes, found through the `start` this
     // layer is on (null while it is on none).

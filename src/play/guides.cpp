@@ -32,7 +32,7 @@ void Game::guide(int kind, eng::Vec2 point) {
 
     if (itemHint) {
         static constexpr float kX[] = {0, 180, 360};
-        layout->setPosition(kX[kind - 1], V - 2800);
+        layout->setPosition(kX[kind - 1], V - kit::kFullScreenHeight);
         addChild(layout, 2, "guideLayer");
         auto& rnd = kit::effectRandom();
         if (kind == 1)

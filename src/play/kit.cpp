@@ -24,6 +24,8 @@ eng::RefPtr<eng::Node> loadLayout(std::string_view file) {
     return eng::Node::create();
 }
 
+float fullScreenY() { return (eng::Director::get().visibleSize().height - kFullScreenHeight) / 2; }
+
 void playTimeline(eng::Node* root, std::string_view name, bool loop) {
     if (root) eng::playTimeline(root, name, loop);
 }

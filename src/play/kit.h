@@ -22,6 +22,10 @@ namespace kit {
 // A fresh node tree of a layout file (an empty node, reported, if it fails).
 eng::RefPtr<eng::Node> loadLayout(std::string_view file);
 void playTimeline(eng::Node* root, std::string_view name, bool loop = false);
+// Full-screen layouts are designed this high and placed at (0, fullScreenY()),
+// which centres them on the visible height.
+inline constexpr float kFullScreenHeight = 2800;
+float fullScreenY();
 // The node at a name path below root ("Panel_1/num_gold"), or null.
 eng::Node* find(eng::Node* root, std::string_view path);
 // Sets the text of a label, text label or text widget; other nodes are left.

@@ -17,7 +17,7 @@ namespace act = eng::act;
 
 eng::Vec2 Game::celebrationPoint() {
     const eng::Size v = eng::Director::get().visibleSize();
-    return {v.width / 2, (v.height - 2800) * 0.6f + 1709};
+    return {v.width / 2, (v.height - kit::kFullScreenHeight) * 0.6f + 1709};
 }
 
 void Game::addTarget(bool challenge) {
@@ -150,7 +150,7 @@ void Game::levelEnd() {
     score += bonus;
 
     auto panel = kit::loadLayout("bonus.csb");
-    addChild(panel, 4, 204);
+    addChild(panel, 4, kLevelEndPanelTag);
     panel->setPosition(panel->position().x, (v.height - panel->contentSize().height) * 0.6f);
     kit::setText(kit::find(panel.get(), "Panel_1/num_bonus"), std::to_string(bonus));
     kit::setText(kit::find(panel.get(), "Panel_1/num_cube"), std::to_string(m));
@@ -208,8 +208,8 @@ void Game::levelEnd() {
 
 void Game::exitend(eng::Node*, eng::TouchPhase) {
     // Acts on the first event of the touch; the prompt is gone afterwards.
-    if (!getChildByTag(202)) return;
-    removeChildByTag(202);
+    if (!getChildByTag(kNoMovesPromptTag)) return;
+    removeChildByTag(kNoMovesPromptTag);
     levelEnd();
 }
 
@@ -239,8 +239,8 @@ void Game::lose() {
                               : std::string("继续游戏概率获得") + std::to_string(play::reviveGift(target, previousTarget)) +
                                     "分奖励");
     kit::setText(kit::find(screen.get(), "Panel_1/num_cost_gold"), std::string("X") + std::to_string(play::revivePrice(revivesUsed)));
-    screen->setPosition(0, (v.height - 2800) / 2);
-    addChild(screen, 4, 203);
+    screen->setPosition(0, kit::fullScreenY());
+    addChild(screen, 4, kFailureScreenTag);
 
     auto light = kit::skeleton("text");
     kit::setAnimation(light.get(), 0, "shibai", true);

@@ -13,9 +13,8 @@ constexpr const char* kPauseName = "pauseLayer";
 
 void Game::pause(eng::Node*, eng::TouchPhase kind) {
     if (kind != eng::TouchPhase::Ended || getChildByName(kPauseName)) return;
-    const float V = eng::Director::get().visibleSize().height;
     auto window = kit::loadLayout("pause.csb");
-    window->setPosition(0, (V - 2800) / 2);
+    window->setPosition(0, kit::fullScreenY());
     addChild(window, 4, kPauseName);
     kit::onTouch(kit::find(window.get(), "Panel_1/btn_continue"),
                  [this](eng::Node* s, eng::TouchPhase k) { continueGame(s, k); });
