@@ -1,0 +1,68 @@
+// Decoding the game's biggest pictures: the engine's own .mpix beside the
+// same pixels as PNG (encoded here by stb_image_write, so both hold exactly
+// the same image). Each decode includes what it takes to reach the
+// premultiplied pixels a texture holds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/texture_cache.h"
+#include "stb_image_write.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const char* const kPictures[] = {"gui/gui2.mpix", "animation/text/skeleton.mpix", "gui/world_bg.mpix"};
+
+Bytes shipped(int which) {
+    eng::Assets::get().setRoot(MORLO_ASSETS_DIR);
+    return eng::Assets::get().readBytes(kPictures[which]).value;
+}
+
+// The same pixels as a PNG (un-premultiplied back, so it decodes to them).
+Bytes asPng(const Bytes& mpix, int which) {
+    auto t = eng::decodeImage(mpix, kPictures[which]).value;
+    std::vector<uint8_t> rgba = t->pixels();
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        for (size_t c = 0; c < 3 && a > 0 && a < 255; ++c) rgba[i + c] = uint8_t(std::min(255u, (rgba[i + c] * 255 + a / 2) / a));
+    }
+    Bytes out;
+    stbi_write_png_to_func([](void* to, void* data, int size) {
+        auto* b = static_cast<Bytes*>(to);
+        b->insert(b->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    }, &out, t->width(), t->height(), 4, rgba.data(), t->width() * 4);
+    return out;
+}
+
+void decode(benchmark::State& state, const Bytes& bytes, int which) {
+    size_t pixels = 0;
+    for (auto _ : state) {
+        auto t = eng::decodeImage(bytes, kPictures[which]);
+        pixels = t.value->pixels().size();
+        benchmark::DoNotOptimize(t.value->pixels().data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels));
+    state.counters["file_KiB"] = double(bytes.size()) / 1024;
+}
+
+void BM_DecodeMpix(benchmark::State& state) {
+    const int which = int(state.range(0));
+    state.SetLabel(kPictures[which]);
+    decode(state, shipped(which), which);
+}
+
+void BM_DecodePngOfTheSamePixels(benchmark::State& state) {
+    const int which = int(state.range(0));
+    state.SetLabel(kPictures[which]);
+    decode(state, asPng(shipped(which), which), which);
+}
+
+BENCHMARK(BM_DecodeMpix)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePngOfTheSamePixels)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
