@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/cube.h"
+#include "board/group_rules.h"
 #include "challenge/challenge_levels.h"
 #include "engine/action.h"
 #include "engine/director.h"
@@ -14,6 +15,11 @@
 #include "play/scoring.h"
 
 namespace act = eng::act;
+
+namespace {
+// How long the level's target banner stays up.
+constexpr double kBannerSeconds = 2.0;
+}  // namespace
 
 eng::Vec2 Game::celebrationPoint() {
     const eng::Size v = eng::Director::get().visibleSize();
@@ -48,7 +54,7 @@ void Game::addTarget(bool challenge) {
     addChild(aim, 4);
     addChild(bar, 4);
     addChild(banner, 4);
-    runAction(act::sequence({act::delay(2.0), act::call([aim, bar] {
+    runAction(act::sequence({act::delay(kBannerSeconds), act::call([aim, bar] {
                                  bar->removeFromParent();
                                  aim->removeFromParent();
                              })}));
@@ -68,6 +74,14 @@ void Game::addTarget(bool challenge) {
     if (resume) {
         addSave();
         resume = false;
+        // A level can be saved with no move left (Back or the background at
+        // the no-moves prompt). Once the banner has gone, such a board gets its
+        // dead-board test, as it would have after its last clear, so the
+        // prompt comes back instead of a board that nothing can change.
+        runAction(act::sequence({act::delay(kBannerSeconds), act::call([this] {
+                                     if (inputAllowed && boardIdle && board::largestLocalGroup(board, group) <= 1)
+                                         isGameEnd();
+                                 })}));
     } else {
         addMatrix();
     }

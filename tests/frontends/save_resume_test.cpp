@@ -278,3 +278,45 @@ TEST_F(GameSession, HugeSavedNumbersAreCappedSoPlayCannotOverflowThem) {
 }
 
 }  // namespace
+
+namespace {
+
+using fixture::findTag;
+using fixture::GameSession;
+
+// A level saved with no move left (Back or the background at the no-moves
+// prompt) gets its dead-board test once the banner has gone, so continuing it
+// brings the prompt back; a board with a move is left to play.
+TEST_F(GameSession, AContinuedBoardWithoutAMoveGetsTheNoMovesPromptBack) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        bool prompt;
+    };
+    const std::vector<Case> cases = {
+        {"no two touching blocks of a colour",
+         {"..........", "..........", "..........", "..........", "..........", "..........", "..........",
+          "..........", "..........", "0123401234"},
+         true},
+        {"one pair left",
+         {"..........", "..........", "..........", "..........", "..........", "..........", "..........",
+          "..........", "..........", "0012340123"},
+         false},
+    };
+    for (const auto& c : cases) {
+        auto s = fixture::playedStore();
+        s["score"] = 100;
+        s["level"] = 1;
+        s["target"] = 900;
+        fixture::putBoard(s, c.rows);
+        writeStore(s);
+        launch();
+        const auto d = run("press btn_goon\nwait 1.9\ndump\nwait 0.2\ndump\n");
+        ASSERT_EQ(d.size(), 2u) << c.name;
+        EXPECT_EQ(findTag(d[0]["scene"], 202), nullptr) << c.name << ": not while the banner is up";
+        EXPECT_EQ(findTag(d[1]["scene"], 202) != nullptr, c.prompt) << c.name;
+        EXPECT_EQ(d[1]["game"]["board"].size(), 10u) << c.name << ": the board is as saved";
+    }
+}
+
+}  // namespace
