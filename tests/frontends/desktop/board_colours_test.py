@@ -23,6 +23,8 @@ import tempfile
 
 from PIL import Image, ImageChops, ImageStat
 
+from played_store import played_store
+
 SEED = 7
 CLOCK_MS = 1_700_000_000_000
 WINDOW = (450, 800)
@@ -34,16 +36,6 @@ PATCH = 1  # pixels around a sample point that are averaged
 MAX_MEAN_DIFF = 0.6  # GL against the software renderer, per channel (they differ by about 0.2)
 MAX_FAR_SHARE = 0.003  # share of pixels that may differ by more than 40 (about 0.001)
 MIN_CONTRAST = 60  # least RGB distance between a block's art and the other colours' at the sample
-
-
-def played_store():
-    """A store after a first run, so no tutorial covers the board."""
-    s = {"first": False, "high_score": 0, "gold_num": 10, "item1_num": 0, "item2_num": 0, "item3_num": 0,
-         "life_now": 5, "level_now": 1, "music_on": True, "sound_on": True, "double_on": False,
-         "time_last": 1.0, "issave": False, "is_patterns_guided": True, "is_tribble_guided": True}
-    for n in range(1001, 1101):
-        s[str(n)] = 1000
-    return s
 
 
 def build(source, build_dir):

@@ -14,16 +14,9 @@ import subprocess
 import sys
 import tempfile
 
+from played_store import played_store
+
 CLOCK_MS = 1_700_000_000_000
-
-
-def played_store():
-    s = {"first": False, "high_score": 0, "gold_num": 10, "item1_num": 0, "item2_num": 0, "item3_num": 0,
-         "life_now": 5, "level_now": 1, "music_on": True, "sound_on": True, "double_on": False,
-         "time_last": 1.0, "issave": False, "is_patterns_guided": True, "is_tribble_guided": True}
-    for n in range(1001, 1101):
-        s[str(n)] = 1000
-    return s
 
 
 def main():

@@ -24,6 +24,8 @@ import tempfile
 import threading
 import time
 
+from played_store import played_store
+
 HZ = os.sysconf("SC_CLK_TCK")
 
 
@@ -142,12 +144,8 @@ def main():
     work = tempfile.mkdtemp(prefix="morlo-figures-")
     try:
         played = os.path.join(work, "played.json")
-        s = {"first": False, "high_score": 0, "gold_num": 10, "life_now": 5, "level_now": 1, "music_on": True,
-             "sound_on": True, "double_on": False, "time_last": 1.0, "issave": False,
-             "is_patterns_guided": True, "is_tribble_guided": True}
-        s.update({str(n): 1000 for n in range(1001, 1101)})
         with open(played, "w") as f:
-            json.dump(s, f)
+            json.dump(played_store(), f)
         game = Game(exe, work, played)
         watcher = MapWatcher()
 

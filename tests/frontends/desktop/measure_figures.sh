@@ -21,14 +21,9 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")" SDL_AUDIODRIVER=dummy
 
 # A player's store after the first run, so no tutorial waits for a tap.
-/usr/bin/python3 - "$work/store.json" <<'PY'
-import json, sys
-s = {"first": False, "high_score": 0, "gold_num": 10, "life_now": 5, "level_now": 1, "music_on": True,
-     "sound_on": True, "double_on": False, "time_last": 1.0, "issave": False,
-     "is_patterns_guided": True, "is_tribble_guided": True}
-s.update({str(n): 1000 for n in range(1001, 1101)})
-json.dump(s, open(sys.argv[1], "w"))
-PY
+PYTHONPATH="$root/tests/frontends/desktop" /usr/bin/python3 -c \
+  'import json, sys; from played_store import played_store; json.dump(played_store(), open(sys.argv[1], "w"))' \
+  "$work/store.json"
 
 echo "== time to the first shown frame (in-process, from main) and the whole run of one frame"
 cp "$work/store.json" "$work/s1.json"
@@ -48,15 +43,23 @@ cpu_over_10s() {
   echo "$(( (t1 - t0) * 100 / hz / 10 ))% of one core ($(( t1 - t0 )) ticks at $hz Hz in 10 s)"
 }
 
+# One desktop run on a fresh copy of the store, under /usr/bin/time: its CPU
+# over 10 s, then the lines of the time report that match $2.
+#   usage: sample_run NAME PATTERN GAME_ARGS...
+sample_run() {
+  local name=$1 pattern=$2 tpid
+  shift 2
+  cp "$work/store.json" "$work/$name.json"
+  /usr/bin/time -v "$exe" --store "$work/$name.json" "$@" 2>"$work/time-$name.txt" &
+  tpid=$!
+  sleep 0.5
+  cpu_over_10s "$(pgrep -P $tpid)"
+  wait $tpid || true
+  grep -E "$pattern" "$work/time-$name.txt"
+}
+
 echo "== idle on the start menu (real time, vsync + own pacing)"
-cp "$work/store.json" "$work/s2.json"
-/usr/bin/time -v "$exe" --store "$work/s2.json" --quit-after 15 2>"$work/time-menu.txt" &
-tpid=$!
-sleep 0.5
-pid=$(pgrep -P $tpid)
-cpu_over_10s "$pid"
-wait $tpid || true
-grep -E "Maximum resident set size" "$work/time-menu.txt"
+sample_run menu "Maximum resident set size" --quit-after 15
 
 echo "== headless driver: start to the menu, 2 s of virtual time"
 headless="$build/frontends/headless/morlo-headless"
@@ -77,15 +80,7 @@ echo "== playing: a new game and a tap every half second, real time"
     echo "wait 0.5"
   done
 } > "$work/play.txt"
-cp "$work/store.json" "$work/s3.json"
-/usr/bin/time -v "$exe" --store "$work/s3.json" --script "$work/play.txt" --seed 3 --quit-after 15 \
-  2>"$work/time.txt" &
-tpid=$!
-sleep 0.5
-pid=$(pgrep -P $tpid)
-cpu_over_10s "$pid"
-wait $tpid || true
-grep -E "Maximum resident set size|Elapsed" "$work/time.txt"
+sample_run play "Maximum resident set size|Elapsed" --script "$work/play.txt" --seed 3 --quit-after 15
 
 echo "== beside a peer, in this run; the heaviest frame on each renderer"
 /usr/bin/python3 "$root/tests/frontends/desktop/measure_figures.py" --build "$build" --source "$root"
