@@ -46,18 +46,19 @@ constexpr SkeletonEntry kSkeletons[] = {
 
 using keys::store;
 
-// Replaces what track 0 plays with `first`, then queues the rest.
-void playMascot(eng::SkeletonAnimation* m, std::initializer_list<std::pair<const char*, bool>> anims) {
-    if (!m) return;
+}  // namespace
+
+void start::playMascot(std::initializer_list<std::pair<const char*, bool>> anims) {
+    // Through kit: a mascot without skeleton data (reported once at start-up)
+    // is left alone rather than reported on every screen change.
+    eng::SkeletonAnimation* m = mascot();
     bool firstOne = true;
     for (const auto& [name, loop] : anims) {
-        if (firstOne) m->setAnimation(0, name, loop);
-        else m->addAnimation(0, name, loop);
+        if (firstOne) kit::setAnimation(m, 0, name, loop);
+        else kit::addAnimation(m, 0, name, loop);
         firstOne = false;
     }
 }
-
-}  // namespace
 
 start::start() = default;
 start::~start() = default;
@@ -239,7 +240,7 @@ void start::enterRun(bool resume) {
     game->setSave(resume);
     game->addTarget(false);
 
-    playMascot(mascot(), {{"fengmian_tiaozhuan", false}, {"zhandou_zi", false}, {"zhandou_huxi", true}});
+    playMascot({{"fengmian_tiaozhuan", false}, {"zhandou_zi", false}, {"zhandou_huxi", true}});
 }
 
 // New game and continue act on the touch's first event (its began): their
@@ -256,7 +257,7 @@ void start::startchallenge(eng::Node*, eng::TouchPhase) {
     removeMenu();
     eng::ScrollView* scroll = scrollArea();
     if (auto select = challenge::createLayer(); select && scroll) scroll->addChild(select, 1, "challengeLayer");
-    playMascot(mascot(), {{"fengkuang_ruchang", false}, {"fengkuang_xunhuan", true}});
+    playMascot({{"fengkuang_ruchang", false}, {"fengkuang_xunhuan", true}});
 }
 
 void start::settings(eng::Node*, eng::TouchPhase kind) {

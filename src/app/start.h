@@ -3,7 +3,9 @@
 // scroll area, the mascot and the bonus light, the eight shared skeleton
 // descriptions every screen makes its animations from, and the start menu.
 #include <array>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "engine/input.h"
 #include "engine/node.h"
@@ -72,6 +74,9 @@ public:
     eng::ScrollView* scrollArea() const;
     eng::SkeletonAnimation* mascot() const;
     eng::SkeletonAnimation* bonusLight() const;
+    // The mascot's track 0 plays the first (name, loop) at once, then the
+    // rest in turn.
+    void playMascot(std::initializer_list<std::pair<const char*, bool>> anims);
 
     // Copies of the stored values, read when the menu is built.
     int highScore = 0;

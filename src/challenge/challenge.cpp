@@ -34,18 +34,6 @@ constexpr eng::Color3 kLockedDecor{42, 42, 59};
 constexpr eng::Vec2 kLivesTimerAt{945, 2568};
 constexpr double kScrollBack = 0.2;
 
-void playMascot(std::initializer_list<std::pair<const char*, bool>> anims) {
-    start* root = start::getInstance();
-    eng::Node* m = root ? root->mascot() : nullptr;
-    if (!m) return;
-    bool first = true;
-    for (const auto& [name, loop] : anims) {
-        if (first) kit::setAnimation(m, 0, name, loop);
-        else kit::addAnimation(m, 0, name, loop);
-        first = false;
-    }
-}
-
 // The scroll area goes back to the menu's still state.
 void settleScrollArea() {
     start* root = start::getInstance();
@@ -224,7 +212,7 @@ void challenge::start_challenge(eng::Node*, eng::TouchPhase kind) {
     game->addTarget(true);
     if (eng::Node* hud = game->getChildByTag(Game::kHudTag)) kit::playTimeline(hud, "show");
 
-    playMascot({{"fengkuang_tiaozhuan", false}, {"zhandou_zi", false}, {"zhandou_huxi", true}});
+    root->playMascot({{"fengkuang_tiaozhuan", false}, {"zhandou_zi", false}, {"zhandou_huxi", true}});
 
     removeFromParent();
     if (eng::Node* h = root->getChildByName(kHeadBarName)) h->removeFromParent();
@@ -246,7 +234,7 @@ void challenge::back(eng::Node*, eng::TouchPhase) {
     if (!root) return;
     if (eng::Node* h = root->getChildByName(kHeadBarName)) h->removeFromParent();
     root->createStartMenu();
-    playMascot({{"fengkuang_tuichang", false}, {"fengmian_huxi", true}});
+    root->playMascot({{"fengkuang_tuichang", false}, {"fengmian_huxi", true}});
     settleScrollArea();
 }
 
