@@ -19,13 +19,14 @@
 namespace eng {
 
 Image::Image(int w, int h, Color4 fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
-    rgba.resize(size_t(width) * size_t(height) * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = fill.r;
-        rgba[i + 1] = fill.g;
-        rgba[i + 2] = fill.b;
-        rgba[i + 3] = fill.a;
-    }
+    const size_t n = size_t(width) * size_t(height);
+    rgba.resize(n * 4);
+    // One word per pixel: a frame is cleared this way every time it is drawn whole.
+    const uint8_t bytes[4] = {fill.r, fill.g, fill.b, fill.a};
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    std::vector<uint32_t> row(size_t(width), word);
+    for (int y = 0; y < height; ++y) std::memcpy(&rgba[size_t(y) * size_t(width) * 4], row.data(), size_t(width) * 4);
 }
 
 Color4 Image::at(int x, int y) const {
