@@ -50,14 +50,6 @@ inline uint32_t texel(const uint8_t* p) {
     return v;
 }
 
-// Linear blend of two packed texels by t/256, two channels per multiply.
-inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t t) {
-    const uint32_t s = 256 - t;
-    uint32_t lo = (((a & 0x00FF00FFu) * s + (b & 0x00FF00FFu) * t + 0x00800080u) >> 8) & 0x00FF00FFu;
-    uint32_t hi = ((((a >> 8) & 0x00FF00FFu) * s + ((b >> 8) & 0x00FF00FFu) * t + 0x00800080u) >> 8) & 0x00FF00FFu;
-    return lo | hi << 8;
-}
-
 // Texture positions in 1/65536 texel, texel centres at +32768: the
 // bilinear weight is the second byte, the texel the upper half. Positions
 // outside the texture clamp to its edge.
@@ -71,18 +63,6 @@ struct Sampler {
         w = t->width();
         h = t->height();
         loX = -32768, hiX = w * 65536 - 32768, loY = -32768, hiY = h * 65536 - 32768;
-    }
-    // Interpolating premultiplied texels keeps transparent texels from
-    // bleeding their colour into the edges of a sprite.
-    // Positions already clamped to loX..hiX, loY..hiY.
-    uint32_t bilinear(int32_t tx, int32_t ty) const {
-        const int x0 = tx >> 16, y0 = ty >> 16;
-        const uint32_t ax = uint32_t(tx >> 8) & 255, ay = uint32_t(ty >> 8) & 255;
-        const int xa = std::max(x0, 0), xb = std::min(x0 + 1, w - 1);
-        const uint8_t* ra = px + size_t(std::max(y0, 0)) * size_t(w) * 4;
-        const uint8_t* rb = px + size_t(std::min(y0 + 1, h - 1)) * size_t(w) * 4;
-        return lerp(lerp(texel(ra + xa * 4), texel(ra + xb * 4), ax), lerp(texel(rb + xa * 4), texel(rb + xb * 4), ax),
-                    ay);
     }
     uint32_t nearest(int32_t tx, int32_t ty) const {
         // Back from centre-relative positions to plain ones.
@@ -110,18 +90,65 @@ inline uint32_t saturatePair(uint32_t x) {
     return (x | over) & 0x00FF00FFu;
 }
 
+// A texel spread to four 16-bit lanes (R, B, G, A from the bottom), so a
+// blend of two texels takes one multiply per texel; each lane is computed
+// to (a * (256 - t) + b * t + 128) >> 8 and never carries into the next.
+inline uint64_t spread(uint32_t v) { return (v & 0x00FF00FFull) | uint64_t(v & 0xFF00FF00u) << 24; }
+inline uint32_t gather(uint64_t v) { return uint32_t(v & 0x00FF00FFu) | uint32_t(v >> 24 & 0xFF00FF00u); }
+inline uint64_t lerpSpread(uint64_t a, uint64_t b, uint32_t t) {
+    return ((a * (256 - t) + b * t + 0x0080008000800080ull) >> 8) & 0x00FF00FF00FF00FFull;
+}
+
+// The bilinear sample of four texels (top left, top right, bottom left,
+// bottom right): across, then down. Interpolating premultiplied texels keeps
+// transparent texels from bleeding their colour into the edges of a sprite. Blending equal texels
+// gives them back unchanged, so a flat area (transparent, mostly) needs no
+// arithmetic.
+inline uint32_t blend4(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t ax, uint32_t ay) {
+    if (((a ^ b) | (a ^ c) | (a ^ d)) == 0) return a;
+    return gather(lerpSpread(lerpSpread(spread(a), spread(b), ax), lerpSpread(spread(c), spread(d), ax), ay));
+}
+
 // Shades pixels [x0, x1] of one row, the texture position stepping along.
 // Plain: the quad's colour is opaque white, so texels go through unchanged.
 template <bool Textured, bool Bilinear, bool Additive, bool Plain>
 void shadeSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
                const Tint& tint) {
     uint8_t* d = row + size_t(x0) * 4;
+    // A row whose texture position keeps its height reads the same two
+    // texture rows throughout: find them once.
+    const bool flatRow = dty == 0;
+    const uint8_t *ra = smp.px, *rb = smp.px;
+    uint32_t ay = 0;
+    if constexpr (Textured && Bilinear) {
+        if (flatRow) {
+            const auto cy = int32_t(std::clamp<int64_t>(ty, smp.loY, smp.hiY));
+            const int y0 = cy >> 16;
+            ay = uint32_t(cy >> 8) & 255;
+            ra = smp.px + size_t(std::max(y0, 0)) * size_t(smp.w) * 4;
+            rb = smp.px + size_t(std::min(y0 + 1, smp.h - 1)) * size_t(smp.w) * 4;
+        }
+    }
     for (int x = x0; x <= x1; ++x, d += 4, tx += dtx, ty += dty) {
         uint32_t s = 0xFFFFFFFFu;
         if constexpr (Textured) {
             const auto cx = int32_t(std::clamp<int64_t>(tx, smp.loX, smp.hiX));
-            const auto cy = int32_t(std::clamp<int64_t>(ty, smp.loY, smp.hiY));
-            s = Bilinear ? smp.bilinear(cx, cy) : smp.nearest(cx, cy);
+            if constexpr (Bilinear) {
+                if (!flatRow) {
+                    const auto cy = int32_t(std::clamp<int64_t>(ty, smp.loY, smp.hiY));
+                    const int y0 = cy >> 16;
+                    ay = uint32_t(cy >> 8) & 255;
+                    ra = smp.px + size_t(std::max(y0, 0)) * size_t(smp.w) * 4;
+                    rb = smp.px + size_t(std::min(y0 + 1, smp.h - 1)) * size_t(smp.w) * 4;
+                }
+                const int xi = cx >> 16;
+                const uint32_t ax = uint32_t(cx >> 8) & 255;
+                const size_t xa = size_t(std::max(xi, 0)) * 4, xb = size_t(std::min(xi + 1, smp.w - 1)) * 4;
+                s = blend4(texel(ra + xa), texel(ra + xb), texel(rb + xa), texel(rb + xb), ax, ay);
+            } else {
+                const auto cy = int32_t(std::clamp<int64_t>(ty, smp.loY, smp.hiY));
+                s = smp.nearest(cx, cy);
+            }
             if (s == 0) continue;  // transparent texels: most of an effect's square
         }
         uint32_t sa, srcRB, srcGA;  // the premultiplied source as two channel pairs
@@ -130,11 +157,10 @@ void shadeSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx
             srcRB = s & 0x00FF00FFu;
             srcGA = (s >> 8) & 0x00FF00FFu;
         } else {
-            sa = div255((s >> 24) * tint.a);
-            const uint32_t pr = div255((s & 255) * tint.r), pg = div255(((s >> 8) & 255) * tint.g),
-                           pb = div255(((s >> 16) & 255) * tint.b);
-            srcRB = pr | pb << 16;
-            srcGA = pg | sa << 16;
+            // Each channel times its tint, two to a word.
+            srcRB = div255Pair((s & 255) * tint.r | ((s >> 16) & 255) * tint.b << 16);
+            srcGA = div255Pair(((s >> 8) & 255) * tint.g | (s >> 24) * tint.a << 16);
+            sa = srcGA >> 16;
         }
         if (sa == 0) continue;
         const uint32_t dst = texel(d);
