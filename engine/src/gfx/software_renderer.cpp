@@ -109,91 +109,149 @@ inline uint32_t blend4(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t 
     return gather(lerpSpread(lerpSpread(spread(a), spread(b), ax), lerpSpread(spread(c), spread(d), ax), ay));
 }
 
-// Shades pixels [x0, x1] of one row, the texture position stepping along.
+// Puts one premultiplied texel, tinted, over the pixel at `d`.
 // Plain: the quad's colour is opaque white, so texels go through unchanged.
-template <bool Textured, bool Bilinear, bool Additive, bool Plain>
-void shadeSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
-               const Tint& tint) {
-    uint8_t* d = row + size_t(x0) * 4;
-    // A row whose texture position keeps its height reads the same two
-    // texture rows throughout: find them once.
-    const bool flatRow = dty == 0;
+template <bool Additive, bool Plain>
+inline void shadePixel(uint8_t* d, uint32_t s, const Tint& tint) {
+    if (s == 0) return;  // transparent texels: most of an effect's square
+    uint32_t sa, srcRB, srcGA;  // the premultiplied source as two channel pairs
+    if constexpr (Plain) {
+        sa = s >> 24;
+        srcRB = s & 0x00FF00FFu;
+        srcGA = (s >> 8) & 0x00FF00FFu;
+    } else {
+        // Each channel times its tint, two to a word.
+        srcRB = div255Pair((s & 255) * tint.r | ((s >> 16) & 255) * tint.b << 16);
+        srcGA = div255Pair(((s >> 8) & 255) * tint.g | (s >> 24) * tint.a << 16);
+        sa = srcGA >> 16;
+    }
+    if (sa == 0) return;
+    const uint32_t dst = texel(d);
+    uint32_t rb, ga;
+    if constexpr (Additive) {
+        rb = saturatePair((dst & 0x00FF00FFu) + srcRB);
+        ga = saturatePair(((dst >> 8) & 0x00FF00FFu) + srcGA);
+    } else if (sa == 255) {
+        rb = srcRB;
+        ga = srcGA;
+    } else {
+        const uint32_t ia = 255 - sa;
+        rb = saturatePair(srcRB + div255Pair((dst & 0x00FF00FFu) * ia));
+        ga = saturatePair(srcGA + div255Pair(((dst >> 8) & 0x00FF00FFu) * ia));
+    }
+    const uint32_t out = rb | ga << 8;
+    std::memcpy(d, &out, 4);
+}
+
+// Floor of a / b for b > 0.
+inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The steps k in [0, n) at which lo <= t + k * dt <= hi, as [first, last]
+// (first > last when there are none).
+inline std::pair<int64_t, int64_t> stepsWithin(int64_t t, int64_t dt, int64_t lo, int64_t hi, int64_t n) {
+    int64_t first = 0, last = n - 1;
+    if (dt > 0) {
+        first = std::max(first, -floorDiv(t - lo, dt));
+        last = std::min(last, floorDiv(hi - t, dt));
+    } else if (dt < 0) {
+        first = std::max(first, -floorDiv(hi - t, -dt));
+        last = std::min(last, floorDiv(t - lo, -dt));
+    } else if (t < lo || t > hi) {
+        last = -1;
+    }
+    return {first, last};
+}
+
+// Bilinear spans. Near the texture's edges a position clamps and its
+// neighbour texels repeat the edge; inside, the two texels of a row sit
+// side by side. The span is cut into its edge and inner parts, so the inner
+// part, nearly all of it, reads without any clamping. Flat: the texture
+// position keeps its height along the row, so the two texture rows are
+// found once.
+template <bool Flat, bool Additive, bool Plain>
+void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
+                  const Tint& tint) {
+    const size_t stride = size_t(smp.w) * 4;
     const uint8_t *ra = smp.px, *rb = smp.px;
     uint32_t ay = 0;
-    if constexpr (Textured && Bilinear) {
-        if (flatRow) {
-            const auto cy = int32_t(std::clamp<int64_t>(ty, smp.loY, smp.hiY));
-            const int y0 = cy >> 16;
-            ay = uint32_t(cy >> 8) & 255;
-            ra = smp.px + size_t(std::max(y0, 0)) * size_t(smp.w) * 4;
-            rb = smp.px + size_t(std::min(y0 + 1, smp.h - 1)) * size_t(smp.w) * 4;
-        }
+    auto rowsAt = [&](int64_t t) {
+        const auto cy = int32_t(std::clamp<int64_t>(t, smp.loY, smp.hiY));
+        const int y0 = cy >> 16;
+        ay = uint32_t(cy >> 8) & 255;
+        ra = smp.px + size_t(std::max(y0, 0)) * stride;
+        rb = smp.px + size_t(std::min(y0 + 1, smp.h - 1)) * stride;
+    };
+    if constexpr (Flat) rowsAt(ty);
+    auto edgeAt = [&](uint8_t* d, int64_t u, int64_t v) {
+        if constexpr (!Flat) rowsAt(v);
+        const auto cx = int32_t(std::clamp<int64_t>(u, smp.loX, smp.hiX));
+        const int xi = cx >> 16;
+        const uint32_t ax = uint32_t(cx >> 8) & 255;
+        const size_t xa = size_t(std::max(xi, 0)) * 4, xb = size_t(std::min(xi + 1, smp.w - 1)) * 4;
+        shadePixel<Additive, Plain>(d, blend4(texel(ra + xa), texel(ra + xb), texel(rb + xa), texel(rb + xb), ax, ay),
+                                    tint);
+    };
+    const int64_t n = x1 - x0 + 1;
+    auto [first, last] = stepsWithin(tx, dtx, 0, int64_t(smp.w - 1) * 65536 - 1, n);
+    if constexpr (!Flat) {
+        const auto [fy, ly] = stepsWithin(ty, dty, 0, int64_t(smp.h - 1) * 65536 - 1, n);
+        first = std::max(first, fy);
+        last = std::min(last, ly);
     }
+    if (first > last) first = n, last = n - 1;  // no inner part
+    uint8_t* d = row + size_t(x0) * 4;
+    int64_t k = 0;
+    for (; k < first; ++k, d += 4, tx += dtx, ty += dty) edgeAt(d, tx, ty);
+    for (; k <= last; ++k, d += 4, tx += dtx, ty += dty) {
+        if constexpr (!Flat) {
+            ay = uint32_t(ty >> 8) & 255;
+            ra = smp.px + size_t(ty >> 16) * stride;
+            rb = ra + stride;
+        }
+        const size_t xa = size_t(tx >> 16) * 4;
+        const uint32_t ax = uint32_t(tx >> 8) & 255;
+        shadePixel<Additive, Plain>(
+            d, blend4(texel(ra + xa), texel(ra + xa + 4), texel(rb + xa), texel(rb + xa + 4), ax, ay), tint);
+    }
+    for (; k < n; ++k, d += 4, tx += dtx, ty += dty) edgeAt(d, tx, ty);
+}
+
+// Nearest-texel and flat-colour spans.
+template <bool Textured, bool Additive, bool Plain>
+void plainSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
+               const Tint& tint) {
+    uint8_t* d = row + size_t(x0) * 4;
     for (int x = x0; x <= x1; ++x, d += 4, tx += dtx, ty += dty) {
         uint32_t s = 0xFFFFFFFFu;
         if constexpr (Textured) {
             const auto cx = int32_t(std::clamp<int64_t>(tx, smp.loX, smp.hiX));
-            if constexpr (Bilinear) {
-                if (!flatRow) {
-                    const auto cy = int32_t(std::clamp<int64_t>(ty, smp.loY, smp.hiY));
-                    const int y0 = cy >> 16;
-                    ay = uint32_t(cy >> 8) & 255;
-                    ra = smp.px + size_t(std::max(y0, 0)) * size_t(smp.w) * 4;
-                    rb = smp.px + size_t(std::min(y0 + 1, smp.h - 1)) * size_t(smp.w) * 4;
-                }
-                const int xi = cx >> 16;
-                const uint32_t ax = uint32_t(cx >> 8) & 255;
-                const size_t xa = size_t(std::max(xi, 0)) * 4, xb = size_t(std::min(xi + 1, smp.w - 1)) * 4;
-                s = blend4(texel(ra + xa), texel(ra + xb), texel(rb + xa), texel(rb + xb), ax, ay);
-            } else {
-                const auto cy = int32_t(std::clamp<int64_t>(ty, smp.loY, smp.hiY));
-                s = smp.nearest(cx, cy);
-            }
-            if (s == 0) continue;  // transparent texels: most of an effect's square
+            const auto cy = int32_t(std::clamp<int64_t>(ty, smp.loY, smp.hiY));
+            s = smp.nearest(cx, cy);
         }
-        uint32_t sa, srcRB, srcGA;  // the premultiplied source as two channel pairs
-        if constexpr (Plain) {
-            sa = s >> 24;
-            srcRB = s & 0x00FF00FFu;
-            srcGA = (s >> 8) & 0x00FF00FFu;
-        } else {
-            // Each channel times its tint, two to a word.
-            srcRB = div255Pair((s & 255) * tint.r | ((s >> 16) & 255) * tint.b << 16);
-            srcGA = div255Pair(((s >> 8) & 255) * tint.g | (s >> 24) * tint.a << 16);
-            sa = srcGA >> 16;
-        }
-        if (sa == 0) continue;
-        const uint32_t dst = texel(d);
-        uint32_t rb, ga;
-        if constexpr (Additive) {
-            rb = saturatePair((dst & 0x00FF00FFu) + srcRB);
-            ga = saturatePair(((dst >> 8) & 0x00FF00FFu) + srcGA);
-        } else if (sa == 255) {
-            rb = srcRB;
-            ga = srcGA;
-        } else {
-            const uint32_t ia = 255 - sa;
-            rb = saturatePair(srcRB + div255Pair((dst & 0x00FF00FFu) * ia));
-            ga = saturatePair(srcGA + div255Pair(((dst >> 8) & 0x00FF00FFu) * ia));
-        }
-        const uint32_t out = rb | ga << 8;
-        std::memcpy(d, &out, 4);
+        shadePixel<Additive, Plain>(d, s, tint);
     }
+}
+
+template <bool Additive, bool Plain>
+void shadeSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
+               const Tint& tint) {
+    if (dty == 0) bilinearSpan<true, Additive, Plain>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
+    else bilinearSpan<false, Additive, Plain>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
 }
 
 using SpanFn = void (*)(uint8_t*, int, int, int64_t, int64_t, int64_t, int64_t, const Sampler&, const Tint&);
 
-template <bool Textured, bool Bilinear>
-SpanFn spanFor(bool additive, bool plain) {
-    if (additive) return plain ? shadeSpan<Textured, Bilinear, true, true> : shadeSpan<Textured, Bilinear, true, false>;
-    return plain ? shadeSpan<Textured, Bilinear, false, true> : shadeSpan<Textured, Bilinear, false, false>;
+template <bool Additive, bool Plain>
+SpanFn spanFor(bool textured, Sampling sampling) {
+    if (!textured) return plainSpan<false, Additive, Plain>;
+    if (sampling == Sampling::Nearest) return plainSpan<true, Additive, Plain>;
+    return shadeSpan<Additive, Plain>;
 }
 
 SpanFn spanFor(bool textured, Sampling sampling, bool additive, Color4 color) {
     const bool plain = color == Color4{255, 255, 255, 255};
-    if (!textured) return spanFor<false, false>(additive, plain);
-    if (sampling == Sampling::Nearest) return spanFor<true, false>(additive, plain);
-    return spanFor<true, true>(additive, plain);
+    if (additive) return plain ? spanFor<true, true>(textured, sampling) : spanFor<true, false>(textured, sampling);
+    return plain ? spanFor<false, true>(textured, sampling) : spanFor<false, false>(textured, sampling);
 }
 
 float edge(P a, P b, P p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
