@@ -1,7 +1,9 @@
 #include "engine/software_renderer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "engine/node.h"
 #include "engine/quads.h"
@@ -230,6 +232,60 @@ TEST_F(RendererTest, RotatedQuadsAndBilinearSampling) {
     EXPECT_EQ(img.at(20, 20), (Color4{255, 0, 0, 255}));
     EXPECT_EQ(img.at(20, 9), (Color4{255, 0, 0, 255}));   // the diamond's upper point reaches up
     EXPECT_EQ(img.at(9, 9), (Color4{0, 0, 0, 255}));      // a corner of the square's box stays empty
+}
+
+// Texture positions past the texture's edges repeat the edge texels, and
+// inside, neighbouring texels blend: checked along the gradient of a
+// texture whose rows are all alike, drawn twice as wide as its coordinates'
+// range so both edges clamp, with rows of constant and of changing height.
+TEST_F(RendererTest, BilinearSamplingClampsAtTheEdgesAndBlendsBetweenTexels) {
+    constexpr int kSide = 24;
+    const uint8_t ramp[4] = {40, 100, 160, 220};
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) px.insert(px.end(), {ramp[x], 0, 0, 255});
+    auto gradient = makeRef<Texture>("ramp", 4, 4, px);
+    auto single = makeRef<Texture>("one", 1, 1, std::vector<uint8_t>{10, 20, 30, 255});
+    struct Case {
+        const char* name;
+        Affine world;
+        bool alongRows;  // the gradient runs left to right along rows, else bottom to top along columns
+    } cases[] = {
+        {"unrotated", Affine{}, true},
+        {"quarter turn", Affine{0, 1, -1, 0, float(kSide), 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderList list;
+        addTextureQuad(list, c.world, Rect{{0, 0}, {kSide, kSide}}, gradient.get(), -0.5f, 0, 1.5f, 1,
+                       {255, 255, 255, 255});
+        Image img(kSide, kSide, {0, 0, 0, 255});
+        rasterize(list, img);
+        for (int line = 0; line < kSide; ++line) {
+            int last = 0;
+            for (int i = 0; i < kSide; ++i) {
+                const Color4 p = c.alongRows ? img.at(i, line) : img.at(line, kSide - 1 - i);
+                // Texel units, 0 at the first texel's centre.
+                const float pos = (-0.5f + 2.f * (float(i) + 0.5f) / kSide) * 4 - 0.5f;
+                if (pos < 0) ASSERT_EQ(p.r, ramp[0]) << line << "," << i;
+                else if (pos > 3) ASSERT_EQ(p.r, ramp[3]) << line << "," << i;
+                else {
+                    const int k = std::min(int(pos), 2);
+                    const float expect = ramp[k] + (ramp[k + 1] - ramp[k]) * (pos - float(k));
+                    ASSERT_NEAR(p.r, expect, 1.5) << line << "," << i;
+                }
+                ASSERT_GE(p.r, last) << line << "," << i;
+                ASSERT_EQ(p.a, 255);
+                last = p.r;
+            }
+        }
+        RenderList one;
+        addTextureQuad(one, c.world, Rect{{0, 0}, {kSide, kSide}}, single.get(), -0.5f, -0.5f, 1.5f, 1.5f,
+                       {255, 255, 255, 255});
+        rasterize(one, img);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) ASSERT_EQ(img.at(x, y), (Color4{10, 20, 30, 255})) << x << "," << y;
+    }
 }
 
 TEST_F(RendererTest, SavesAPngThatDecodesBack) {
