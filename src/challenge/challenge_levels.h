@@ -21,6 +21,6 @@ struct Level {
 // Level n (1..16); a number outside that range gets level 1's entry.
 const Level& level(int n);
 
-inline bool isPatternLevel(int n) { return n == 4 || n == 5; }
+inline bool isPatternLevel(int n) { return level(n).goal == Goal::Patterns; }
 
 }  // namespace challenge_levels
