@@ -72,8 +72,7 @@ void levelBonus::btn_card9(eng::Node*, eng::TouchPhase k) { pickOnRelease(9, k);
 void levelBonus::openCard(int n) {
     // The cards stop taking touches only when the won card turns, a frame
     // later; a second release before then must not win a second prize.
-    if (picked_ || n < 1 || n > cards::kCards) return;
-    picked_ = true;
+    if (prize_ != 0 || n < 1 || n > cards::kCards) return;
 
     const auto deal = cards::deal(n, [](int lo, int hi) { return kit::gameRandom().intInRange(lo, hi); });
     prize_ = deal.prize();

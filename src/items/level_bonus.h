@@ -40,6 +40,5 @@ private:
     eng::Node* cards() const;
     void pickOnRelease(int n, eng::TouchPhase kind);
 
-    int prize_ = 0;
-    bool picked_ = false;
+    int prize_ = 0;  // every prize is at least 1 gold: 0 means no pick yet
 };
