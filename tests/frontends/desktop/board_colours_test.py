@@ -202,11 +202,9 @@ def sample_point(block, colour, blocks, atlas):
     return best
 
 
-def check_board(shot_path, scene, board, offset, atlas):
-    img = Image.open(shot_path).convert("RGB")
-    if img.size != WINDOW:
-        return ["screenshot is %dx%d, expected %dx%d" % (img.size + WINDOW)]
-    scale = img.width / DESIGN_WIDTH
+def board_failures(img, scene, board, atlas, to_pixel, patch_size):
+    """Every block of the dumped board is drawn in its colour at its cell.
+    `to_pixel` maps a design point to the picture's pixel point."""
     blocks = block_nodes(scene)
     by_tag = {b["tag"]: b for b in blocks}
     failures = []
@@ -221,13 +219,26 @@ def check_board(shot_path, scene, board, offset, atlas):
             failures.append(where + ": no spot of the cell tells the block's colour apart")
             continue
         x, y, want, others = point
-        seen = mean(patch(img, (offset[0] + x) * scale, img.height - (offset[1] + y) * scale, PATCH))
+        px, py = to_pixel(x, y)
+        if not (0 <= px < img.width and 0 <= py < img.height):
+            failures.append("%s: at (%d, %d), outside the %dx%d picture" % (where, px, py, img.width, img.height))
+            continue
+        seen = mean(patch(img, px, py, patch_size))
         d_want = distance(seen, want)
         closer = [c for c, o in others if distance(seen, o) <= d_want]
         if d_want > MAX_DISTANCE or closer:
             failures.append("%s: expected %s (%d, %d, %d), pixels are (%d, %d, %d)%s" % (
                 where, COLOURS[cell["colour"]], *want, *seen, ", nearer " + closer[0] if closer else ""))
     return failures
+
+
+def check_board(shot_path, scene, board, offset, atlas):
+    img = Image.open(shot_path).convert("RGB")
+    if img.size != WINDOW:
+        return ["screenshot is %dx%d, expected %dx%d" % (img.size + WINDOW)]
+    scale = img.width / DESIGN_WIDTH
+    return board_failures(img, scene, board, atlas,
+                          lambda x, y: ((offset[0] + x) * scale, img.height - (offset[1] + y) * scale), PATCH)
 
 
 def run_window(desktop, work, name, script, frames, renderer):

@@ -24,8 +24,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from board_colours_test import (Atlas, COLOURS, MAX_DISTANCE, PATCH, block_nodes, distance, layer_offset,  # noqa: E402
-                                mean, patch, played_store, sample_point)
+from board_colours_test import Atlas, PATCH, board_failures, layer_offset, played_store  # noqa: E402
 from PIL import Image  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -55,31 +54,7 @@ def check_board(view, atlas):
     scene, board = view["dump"]["scene"], view["dump"]["game"]["board"]
     offset = layer_offset(scene)
     page = Page(view["map"])
-    blocks = block_nodes(scene)
-    by_tag = {b["tag"]: b for b in blocks}
-    failures = []
-    for cell in board:
-        node = by_tag.get(cell["tag"])
-        where = "cell col %d row %d" % (cell["col"], cell["row"])
-        if node is None or (node["x"], node["y"]) != (cell["x"], cell["y"]):
-            failures.append(where + ": no block sprite at the cell in the scene dump")
-            continue
-        point = sample_point(node, cell["colour"], blocks, atlas)
-        if point is None:
-            failures.append(where + ": no spot of the cell tells the block's colour apart")
-            continue
-        x, y, want, others = point
-        px, py = page.pixel(offset[0] + x, offset[1] + y)
-        if not (0 <= px < img.width and 0 <= py < img.height):
-            failures.append("%s: at (%d, %d), outside the %dx%d page" % (where, px, py, img.width, img.height))
-            continue
-        seen = mean(patch(img, px, py, PATCH * 2))
-        d_want = distance(seen, want)
-        closer = [c for c, o in others if distance(seen, o) <= d_want]
-        if d_want > MAX_DISTANCE or closer:
-            failures.append("%s: expected %s (%d, %d, %d), pixels are (%d, %d, %d)%s" % (
-                where, COLOURS[cell["colour"]], *want, *seen, ", nearer " + closer[0] if closer else ""))
-    return failures
+    return board_failures(img, scene, board, atlas, lambda x, y: page.pixel(offset[0] + x, offset[1] + y), PATCH * 2)
 
 
 def cells(board):
