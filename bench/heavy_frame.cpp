@@ -1,9 +1,11 @@
-// The heaviest frames of play, drawn by the software renderer at 450 x 800:
-// a 20-block clear during the triple period (bench/heavy_clear). Each
-// iteration replays the clear and reports its heaviest frame, split into the
-// game's update, collecting the draw list and drawing (the whole frame, and
-// only the changed areas over the previous frame, as the desktop does).
-// Times are the main thread's CPU time.
+// The heaviest frames of play at 450 x 800: a 20-block clear during the
+// triple period (bench/heavy_clear). Each iteration replays the clear and
+// reports its heaviest frame, split into the game's update, collecting the
+// draw list and drawing. The software renderer draws the whole frame, and
+// only the changed areas over the previous frame, as the desktop does; the GL
+// renderer draws as the desktop does into an off-screen surface (Mesa's
+// surfaceless EGL), each frame finished before the next. Times are the main
+// thread's CPU time, whatever a GL driver's own threads do.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -21,6 +23,14 @@
 #include "engine/render_list.h"
 #include "engine/software_renderer.h"
 
+#ifdef MORLO_BENCH_GL
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+
+#include "gl_renderer.h"
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,6 +42,33 @@ double threadMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+driver::Options fixtureOptions(const fs::path& here, const fs::path& work) {
+    fs::copy_file(here / "store.json", work / "store.json", fs::copy_options::overwrite_existing);
+    driver::Options o;
+    o.storePath = (work / "store.json").string();
+    o.screenWidth = kWidth;
+    o.screenHeight = kHeight;
+    o.clockMs = 1'700'000'000'000;
+    o.assetsDir = MORLO_ASSETS_DIR;
+    return o;
+}
+
+// Launches the session and plays the fixture up to its last tap; an error
+// when it does not get there.
+std::string startClear(driver::Session& session, const fs::path& here) {
+    std::string error;
+    if (!session.launch(error)) return error;
+    driver::Interpreter script(session);
+    std::ifstream in(here / "script.txt");
+    std::ostringstream out, err;
+    if (script.run(in, out, err) != 0) return err.str();
+    // The fixture must still lead where it says, or the figures measure something else.
+    const nlohmann::json game = session.dump()["game"];
+    if (game.is_null() || !game.value("tripleScore", false) || game["board"].size() != 72)
+        return "the fixture did not start the 20-block clear in the triple period";
+    return {};
 }
 
 struct Heaviest {
@@ -46,30 +83,9 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
     Heaviest worst;
     for (auto _ : state) {
         state.PauseTiming();
-        fs::copy_file(here / "store.json", work / "store.json", fs::copy_options::overwrite_existing);
-        driver::Options o;
-        o.storePath = (work / "store.json").string();
-        o.screenWidth = kWidth;
-        o.screenHeight = kHeight;
-        o.clockMs = 1'700'000'000'000;
-        o.assetsDir = MORLO_ASSETS_DIR;
-        driver::Session session(o);
-        std::string error;
-        if (!session.launch(error)) {
+        driver::Session session(fixtureOptions(here, work));
+        if (std::string error = startClear(session, here); !error.empty()) {
             state.SkipWithError(error.c_str());
-            break;
-        }
-        driver::Interpreter script(session);
-        std::ifstream in(here / "script.txt");
-        std::ostringstream out, err;
-        if (script.run(in, out, err) != 0) {
-            state.SkipWithError(err.str().c_str());
-            break;
-        }
-        // The fixture must still lead where it says, or the figures measure something else.
-        const nlohmann::json game = session.dump()["game"];
-        if (game.is_null() || !game.value("tripleScore", false) || game["board"].size() != 72) {
-            state.SkipWithError("the fixture did not start the 20-block clear in the triple period");
             break;
         }
         eng::Director& d = eng::Director::get();
@@ -129,5 +145,112 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HeavyClearSoftware)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+#ifdef MORLO_BENCH_GL
+// An off-screen GL ES 2 surface of the window's size.
+class OffscreenGl {
+public:
+    OffscreenGl() {
+        auto getDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (!getDisplay) return;
+        display_ = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr)) return;
+        const EGLint attrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+        EGLConfig config;
+        EGLint n = 0;
+        if (!eglChooseConfig(display_, attrs, &config, 1, &n) || n < 1) return;
+        const EGLint size[] = {EGL_WIDTH, kWidth, EGL_HEIGHT, kHeight, EGL_NONE};
+        surface_ = eglCreatePbufferSurface(display_, config, size);
+        eglBindAPI(EGL_OPENGL_ES_API);
+        const EGLint version[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, version);
+        ready_ = surface_ != EGL_NO_SURFACE && context_ != EGL_NO_CONTEXT &&
+                 eglMakeCurrent(display_, surface_, surface_, context_);
+    }
+    ~OffscreenGl() {
+        if (display_ == EGL_NO_DISPLAY) return;
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
+        if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
+    }
+    bool ready() const { return ready_; }
+
+private:
+    EGLDisplay display_ = EGL_NO_DISPLAY;
+    EGLSurface surface_ = EGL_NO_SURFACE;
+    EGLContext context_ = EGL_NO_CONTEXT;
+    bool ready_ = false;
+};
+
+void BM_HeavyClearGl(benchmark::State& state) {
+    const fs::path here = fs::path(MORLO_BENCH_DIR) / "heavy_clear";
+    const fs::path work = fs::temp_directory_path() / ("morlo-bench-gl-" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    OffscreenGl gl;
+    if (!gl.ready()) {
+        state.SkipWithError("no off-screen GL ES 2 context (Mesa's EGL)");
+        return;
+    }
+    double worstUpdate = 0, worstList = 0, worstDraw = 0, worstFrame = 0, worstSteadyFrame = 0;
+    int uploads = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        driver::Session session(fixtureOptions(here, work));
+        if (std::string error = startClear(session, here); !error.empty()) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        const float scale = eng::Director::get().contentScale();
+        desktop::GlRenderer renderer;
+        std::string error;
+        if (!renderer.init(error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        eng::RenderList shown, list;
+        eng::collectScene(session.scene(), shown);
+        // The textures on screen are uploaded, as in a running window.
+        renderer.drawChanged(shown, kWidth, kHeight, scale, {eng::PixelRect{0, 0, kWidth, kHeight}});
+        glFinish();
+        eng::TextureVersions shownVersions = eng::textureVersions(shown);
+        state.ResumeTiming();
+
+        for (int i = 0; i < kFramesAfterTap; ++i) {
+            double t0 = threadMs();
+            session.frames(1);
+            double t1 = threadMs();
+            list.clear();
+            eng::collectScene(session.scene(), list);
+            double t2 = threadMs();
+            // As the desktop draws: the changed areas into the kept frame,
+            // then shown; the finish stands in for the window's swap.
+            const auto areas = eng::changedAreas(shown, shownVersions, list, kWidth, kHeight, scale);
+            if (!areas.empty()) renderer.drawChanged(list, kWidth, kHeight, scale, areas);
+            glFinish();
+            double t3 = threadMs();
+            std::swap(shown, list);
+            shownVersions = eng::textureVersions(shown);
+            uploads += renderer.uploads();
+            const double frame = t3 - t0;
+            worstUpdate = std::max(worstUpdate, t1 - t0);
+            worstList = std::max(worstList, t2 - t1);
+            worstDraw = std::max(worstDraw, t3 - t2);
+            worstFrame = std::max(worstFrame, frame);
+            if (renderer.uploads() == 0) worstSteadyFrame = std::max(worstSteadyFrame, frame);
+        }
+    }
+    fs::remove_all(work);
+    state.counters["update_ms"] = worstUpdate;
+    state.counters["list_ms"] = worstList;
+    state.counters["draw_ms"] = worstDraw;
+    state.counters["frame_ms"] = worstFrame;
+    state.counters["frame_no_upload_ms"] = worstSteadyFrame;
+    state.counters["uploads"] = benchmark::Counter(uploads, benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_HeavyClearGl)->Iterations(3)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
