@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstddef>
 #include <vector>
 
 #include "texture_fit.h"
@@ -29,11 +28,14 @@ void main() {
 const char* kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D u_tex;
+uniform float u_coverage;  // 1: an alpha texture, white at that alpha
 varying vec2 v_uv;
 varying vec4 v_color;
 void main() {
+    vec4 t = texture2D(u_tex, v_uv);
+    if (u_coverage > 0.5) t = vec4(t.a);
     // Texels are premultiplied; so is the tint with its opacity.
-    gl_FragColor = texture2D(u_tex, v_uv) * vec4(v_color.rgb * v_color.a, v_color.a);
+    gl_FragColor = t * vec4(v_color.rgb * v_color.a, v_color.a);
 }
 )";
 
@@ -52,6 +54,9 @@ unsigned compile(GLenum kind, const char* src, std::string& error) {
     }
     return s;
 }
+
+// An A8 texture goes up as GL_ALPHA (GL ES 2 and WebGL 1 both have it).
+GLenum glFormat(eng::PixelFormat f) { return f == eng::PixelFormat::A8 ? GL_ALPHA : GL_RGBA; }
 
 // One index pattern per run; runs never exceed 16-bit vertex offsets.
 constexpr size_t kMaxQuadsPerRun = 16384;
@@ -100,6 +105,7 @@ bool GlRenderer::init(std::string& error) {
     locColor_ = glGetAttribLocation(program_, "a_color");
     locProj_ = glGetUniformLocation(program_, "u_proj");
     locTex_ = glGetUniformLocation(program_, "u_tex");
+    locCoverage_ = glGetUniformLocation(program_, "u_coverage");
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
@@ -114,13 +120,14 @@ bool GlRenderer::init(std::string& error) {
     return true;
 }
 
-unsigned GlRenderer::textureFor(const eng::Texture* t) {
-    if (!t) return white_;
+GlRenderer::Bound GlRenderer::textureFor(const eng::Texture* t) {
+    if (!t) return {white_, false};
+    const bool coverage = t->format() == eng::PixelFormat::A8;
     auto it = textures_.find(t->id());
     if (it != textures_.end()) {
         it->second.lastFrame = frame_;
         if (it->second.version != t->version()) updateRows(*t, it->second);
-        return it->second.id;
+        return {it->second.id, coverage};
     }
     GLuint id = 0;
     ++uploads_;
@@ -128,12 +135,14 @@ unsigned GlRenderer::textureFor(const eng::Texture* t) {
     glBindTexture(GL_TEXTURE_2D, id);
     // Texels are premultiplied (so halving averages them right).
     const std::vector<uint8_t>& px = t->pixels();
-    FittedImage fitted = fitTexture(px.data(), t->width(), t->height(), maxTextureSize_);
+    const int channels = eng::bytesPerTexel(t->format());
+    const GLenum format = glFormat(t->format());
+    FittedImage fitted = fitTexture(px.data(), t->width(), t->height(), maxTextureSize_, channels);
     // Rows go up top row first, so v = 0 samples the top of the image.
     if (fitted.rgba.empty())
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, format, t->width(), t->height(), 0, format, GL_UNSIGNED_BYTE, px.data());
     else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fitted.width, fitted.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+        glTexImage2D(GL_TEXTURE_2D, 0, format, fitted.width, fitted.height, 0, format, GL_UNSIGNED_BYTE,
                      fitted.rgba.data());
     // The GL keeps its own copy now; a picture from a file can decode again if needed.
     const_cast<eng::Texture*>(t)->releasePixels();
@@ -142,7 +151,7 @@ unsigned GlRenderer::textureFor(const eng::Texture* t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     textures_[t->id()] = {id, frame_, t->version(), !fitted.rgba.empty()};
-    return id;
+    return {id, coverage};
 }
 
 void GlRenderer::updateRows(const eng::Texture& t, CachedTexture& cached) {
@@ -151,15 +160,17 @@ void GlRenderer::updateRows(const eng::Texture& t, CachedTexture& cached) {
     if (bottom <= top) return;
     glBindTexture(GL_TEXTURE_2D, cached.id);
     const std::vector<uint8_t>& px = t.pixels();
+    const int channels = eng::bytesPerTexel(t.format());
+    const GLenum format = glFormat(t.format());
     if (cached.halved) {
         // Too big for the GL: it was uploaded shrunk, so shrink it again whole.
-        FittedImage fitted = fitTexture(px.data(), t.width(), t.height(), maxTextureSize_);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, fitted.width, fitted.height, GL_RGBA, GL_UNSIGNED_BYTE,
+        FittedImage fitted = fitTexture(px.data(), t.width(), t.height(), maxTextureSize_, channels);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, fitted.width, fitted.height, format, GL_UNSIGNED_BYTE,
                         fitted.rgba.data());
         return;
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, t.width(), bottom - top, GL_RGBA, GL_UNSIGNED_BYTE,
-                    px.data() + static_cast<size_t>(top) * static_cast<size_t>(t.width()) * 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, t.width(), bottom - top, format, GL_UNSIGNED_BYTE,
+                    px.data() + static_cast<size_t>(top) * static_cast<size_t>(t.width()) * channels);
 }
 
 void GlRenderer::evictUnused() {
@@ -173,9 +184,13 @@ void GlRenderer::evictUnused() {
     }
 }
 
-void GlRenderer::flush(unsigned texture, eng::BlendMode blend, size_t firstQuad, size_t quadCount) {
+void GlRenderer::flush(Bound texture, eng::BlendMode blend, size_t firstQuad, size_t quadCount) {
     if (quadCount == 0) return;
-    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    if (texture.coverage != coverageSet_) {
+        glUniform1f(locCoverage_, texture.coverage ? 1.f : 0.f);
+        coverageSet_ = texture.coverage;
+    }
     if (blend == eng::BlendMode::Additive)
         glBlendFunc(GL_ONE, GL_ONE);
     else
@@ -205,7 +220,7 @@ bool GlRenderer::prepare(const eng::RenderList& list, int fbWidth, int fbHeight,
         if (q.color.a == 0) continue;
         if (const eng::Texture* t = q.texture) {
             // Pictures decode here on their first draw; once uploaded they are known good.
-            const size_t need = static_cast<size_t>(std::max(0, t->width())) * std::max(0, t->height()) * 4;
+            const size_t need = t->byteSize();
             if (need == 0 || (!textures_.count(t->id()) && t->pixels().size() < need)) continue;
         }
         drawn_.push_back(&q);
@@ -243,6 +258,8 @@ bool GlRenderer::prepare(const eng::RenderList& list, int fbWidth, int fbHeight,
     if (fbWidth <= 0 || fbHeight <= 0 || !(scale > 0)) return false;
     glUniform4f(locProj_, 2.f * scale / fbWidth, 2.f * scale / fbHeight, -1.f, -1.f);
     glUniform1i(locTex_, 0);
+    glUniform1f(locCoverage_, 0.f);
+    coverageSet_ = false;
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, vertices_.size() * sizeof(Vertex), vertices_.data(), GL_STREAM_DRAW);
@@ -255,15 +272,15 @@ bool GlRenderer::prepare(const eng::RenderList& list, int fbWidth, int fbHeight,
 
 void GlRenderer::issue() {
     size_t runStart = 0;
-    unsigned runTex = 0;
+    Bound runTex{0, false};
     eng::BlendMode runBlend = eng::BlendMode::Normal;
     for (size_t i = 0; i < drawn_.size(); ++i) {
         const eng::Quad& q = *drawn_[i];
-        unsigned tex = textureFor(q.texture);
+        const Bound tex = textureFor(q.texture);
         if (i == runStart) {
             runTex = tex;
             runBlend = q.blend;
-        } else if (tex != runTex || q.blend != runBlend || i - runStart == kMaxQuadsPerRun) {
+        } else if (tex.id != runTex.id || q.blend != runBlend || i - runStart == kMaxQuadsPerRun) {
             flush(runTex, runBlend, runStart, i - runStart);
             runStart = i;
             runTex = tex;
@@ -337,7 +354,7 @@ bool GlRenderer::drawChanged(const eng::RenderList& list, int fbWidth, int fbHei
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, fbWidth, fbHeight);
     // The kept frame is opaque: source-over with it is a copy.
-    if (ready) flush(keptTexture_, eng::BlendMode::Normal, drawn_.size(), 1);
+    if (ready) flush({keptTexture_, false}, eng::BlendMode::Normal, drawn_.size(), 1);
     evictUnused();
     return true;
 }

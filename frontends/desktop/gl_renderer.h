@@ -56,11 +56,16 @@ private:
         uint64_t version;  // of the texture's pixels when last uploaded
         bool halved;       // uploaded shrunk to fit the GL's limit
     };
-    unsigned textureFor(const eng::Texture* t);
+    // A GL texture, and whether it holds coverage alone (an A8 texture).
+    struct Bound {
+        unsigned id;
+        bool coverage;
+    };
+    Bound textureFor(const eng::Texture* t);
     // Uploads the rows of a texture changed in place since it was last uploaded.
     void updateRows(const eng::Texture& t, CachedTexture& cached);
     void evictUnused();
-    void flush(unsigned texture, eng::BlendMode blend, size_t firstQuad, size_t quadCount);
+    void flush(Bound texture, eng::BlendMode blend, size_t firstQuad, size_t quadCount);
     // Fills the vertex buffer with the list's visible quads (and, for the
     // kept frame, one more covering the framebuffer) and sets the state.
     bool prepare(const eng::RenderList& list, int fbWidth, int fbHeight, float scale, bool withCopyQuad);
@@ -70,7 +75,8 @@ private:
     void dropKeptFrame();
 
     unsigned program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
-    int locPos_ = -1, locUv_ = -1, locColor_ = -1, locProj_ = -1, locTex_ = -1;
+    int locPos_ = -1, locUv_ = -1, locColor_ = -1, locProj_ = -1, locTex_ = -1, locCoverage_ = -1;
+    bool coverageSet_ = false;  // u_coverage as last set
     std::vector<const eng::Quad*> drawn_;  // this frame's quads that show
     std::vector<Vertex> vertices_;
     size_t indexCapacityQuads_ = 0;

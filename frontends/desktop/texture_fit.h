@@ -9,11 +9,11 @@ namespace desktop {
 
 struct FittedImage {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // empty when the input already fits
+    std::vector<uint8_t> rgba;  // texels as given (`channels` bytes each); empty when the input already fits
 };
 
 // Halves (2 x 2 box average, an odd last row or column kept) until both
-// sides are at most `maxSide`.
-FittedImage fitTexture(const uint8_t* rgba, int width, int height, int maxSide);
+// sides are at most `maxSide`. Texels are `channels` bytes (4: RGBA, 1: alpha).
+FittedImage fitTexture(const uint8_t* texels, int width, int height, int maxSide, int channels = 4);
 
 }  // namespace desktop

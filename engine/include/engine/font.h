@@ -57,10 +57,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// One font at one size: glyphs rendered into texture pages as they are first
-// needed. A page is one texture for its whole life: new glyphs are written
-// into it in place and marked as changed rows (see Texture::markChanged), so
-// a renderer updates only those rows. A glyph never moves once placed.
+// One font at one size: glyphs rendered into texture pages (A8, coverage
+// alone) as they are first needed. A page is one texture for its whole
+// life: new glyphs are written into it in place and marked as changed rows
+// (see Texture::markChanged), so a renderer updates only those rows. A glyph
+// never moves once placed.
 class GlyphAtlas : public Ref {
 public:
     static constexpr int kPageSize = 512;

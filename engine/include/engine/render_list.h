@@ -1,6 +1,7 @@
 #pragma once
 // What a renderer produces from the scene: an ordered list of textured quads
 // that a back end (software rasterizer, GL) draws in order.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -13,8 +14,15 @@
 
 namespace eng {
 
-// RGBA8 pixels with premultiplied alpha (colour already multiplied by alpha),
-// shared by every sprite, glyph and frame cut from it.
+// How a texture's pixels are laid out, row 0 at the top.
+enum class PixelFormat : uint8_t {
+    Rgba8,  // R, G, B, A bytes, premultiplied (colour already multiplied by alpha)
+    A8,     // one coverage byte: white at that alpha, i.e. the texel (a, a, a, a)
+};
+constexpr int bytesPerTexel(PixelFormat f) { return f == PixelFormat::A8 ? 1 : 4; }
+
+// Pixels shared by every sprite, glyph and frame cut from them: RGBA8
+// premultiplied, or A8 for what is only coverage (glyph pages).
 //
 // A texture is either made from pixels in memory, which it keeps, or from an
 // image asset, whose size is known at once but whose pixels are decoded when
@@ -27,11 +35,18 @@ public:
     // Decodes the pixels; empty on failure (the source reports it).
     using Source = std::function<std::vector<uint8_t>()>;
 
-    Texture(std::string name, int width, int height, std::vector<uint8_t> rgba);
+    Texture(std::string name, int width, int height, std::vector<uint8_t> pixels,
+            PixelFormat format = PixelFormat::Rgba8);
+    // Decoded pictures are RGBA8.
     Texture(std::string name, int width, int height, Source source);
     const std::string& name() const { return name_; }
     int width() const { return width_; }
     int height() const { return height_; }
+    PixelFormat format() const { return format_; }
+    // Bytes the pixels take when all there.
+    size_t byteSize() const {
+        return size_t(width_ > 0 ? width_ : 0) * size_t(height_ > 0 ? height_ : 0) * size_t(bytesPerTexel(format_));
+    }
     // Row 0 is the top. Decodes on first use; empty when decoding failed
     // (then it is not tried again).
     const std::vector<uint8_t>& pixels() const;
@@ -55,6 +70,7 @@ public:
 private:
     std::string name_;
     int width_, height_;
+    PixelFormat format_ = PixelFormat::Rgba8;
     Source source_;
     mutable std::mutex mutex_;
     mutable std::vector<uint8_t> pixels_;

@@ -9,8 +9,13 @@ namespace {
 std::atomic<uint64_t> nextTextureId{1};
 }
 
-Texture::Texture(std::string name, int width, int height, std::vector<uint8_t> rgba)
-    : name_(std::move(name)), width_(width), height_(height), pixels_(std::move(rgba)), id_(nextTextureId++) {}
+Texture::Texture(std::string name, int width, int height, std::vector<uint8_t> pixels, PixelFormat format)
+    : name_(std::move(name)),
+      width_(width),
+      height_(height),
+      format_(format),
+      pixels_(std::move(pixels)),
+      id_(nextTextureId++) {}
 
 Texture::Texture(std::string name, int width, int height, Source source)
     : name_(std::move(name)), width_(width), height_(height), source_(std::move(source)), id_(nextTextureId++) {}
@@ -19,9 +24,8 @@ const std::vector<uint8_t>& Texture::pixels() const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (pixels_.empty() && source_ && !failed_) {
         pixels_ = source_();
-        const size_t need = size_t(std::max(width_, 0)) * size_t(std::max(height_, 0)) * 4;
         // A decoder that disagrees with the size the header promised is as good as failed.
-        if (pixels_.size() != need) {
+        if (pixels_.size() != byteSize()) {
             pixels_.clear();
             pixels_.shrink_to_fit();
             failed_ = true;

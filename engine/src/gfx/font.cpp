@@ -219,8 +219,9 @@ GlyphAtlas::Page& GlyphAtlas::newPage() {
     Page& p = pages_.emplace_back();
     std::string name = "glyphs:" + font_->path() + "@" + std::to_string(int(size_)) + "#" +
                        std::to_string(pages_.size() - 1);
+    // Coverage alone: a quarter of the memory and upload of white RGBA.
     p.texture = makeRef<Texture>(std::move(name), kPageSize, kPageSize,
-                                 std::vector<uint8_t>(size_t(kPageSize) * kPageSize * 4, 0));
+                                 std::vector<uint8_t>(size_t(kPageSize) * kPageSize, 0), PixelFormat::A8);
     p.texture->markChanged(0, kPageSize);
     return p;
 }
@@ -247,13 +248,10 @@ GlyphAtlas::Glyph GlyphAtlas::bake(uint32_t cp) {
     g.y = p->penY + kPad;
     g.width = bm.width;
     g.height = bm.height;
-    // White coverage, premultiplied: every channel is the glyph's alpha.
     std::vector<uint8_t>& px = p->texture->editPixels();
-    for (int row = 0; row < bm.height; ++row) {
-        const uint8_t* src = &bm.alpha[size_t(row) * size_t(bm.width)];
-        uint8_t* dst = &px[(size_t(g.y + row) * kPageSize + size_t(g.x)) * 4];
-        for (int x = 0; x < bm.width; ++x) std::fill_n(dst + size_t(x) * 4, 4, src[x]);
-    }
+    for (int row = 0; row < bm.height; ++row)
+        std::copy_n(&bm.alpha[size_t(row) * size_t(bm.width)], bm.width,
+                    &px[size_t(g.y + row) * kPageSize + size_t(g.x)]);
     if (p->dirtyBottom <= p->dirtyTop) {
         p->dirtyTop = g.y;
         p->dirtyBottom = g.y + g.height;

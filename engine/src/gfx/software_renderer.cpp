@@ -50,24 +50,39 @@ inline uint32_t texel(const uint8_t* p) {
     return v;
 }
 
+// Texel fetch for each pixel format, as one premultiplied RGBA word; `x`
+// counts texels along a row.
+struct Rgba8Texels {
+    static constexpr size_t kBytes = 4;
+    static uint32_t at(const uint8_t* row, size_t x) { return texel(row + x * 4); }
+};
+// Coverage alone is white at that alpha: every channel is the alpha.
+struct A8Texels {
+    static constexpr size_t kBytes = 1;
+    static uint32_t at(const uint8_t* row, size_t x) { return uint32_t(row[x]) * 0x01010101u; }
+};
+
 // Texture positions in 1/65536 texel, texel centres at +32768: the
 // bilinear weight is the second byte, the texel the upper half. Positions
 // outside the texture clamp to its edge.
 struct Sampler {
-    const uint8_t* px = nullptr;  // premultiplied RGBA, as textures hold them
+    const uint8_t* px = nullptr;  // as the texture holds them, in its format
     int w = 0, h = 0;
+    size_t stride = 0;  // bytes per row
     int32_t loX = 0, hiX = 0, loY = 0, hiY = 0;
     explicit Sampler(const Texture* t) {
         if (!t) return;
         px = t->pixels().data();
         w = t->width();
         h = t->height();
+        stride = size_t(w) * size_t(bytesPerTexel(t->format()));
         loX = -32768, hiX = w * 65536 - 32768, loY = -32768, hiY = h * 65536 - 32768;
     }
+    template <class Fmt>
     uint32_t nearest(int32_t tx, int32_t ty) const {
         // Back from centre-relative positions to plain ones.
         const int x = std::clamp((tx + 32768) >> 16, 0, w - 1), y = std::clamp((ty + 32768) >> 16, 0, h - 1);
-        return texel(px + (size_t(y) * size_t(w) + size_t(x)) * 4);
+        return Fmt::at(px + size_t(y) * stride, size_t(x));
     }
 };
 
@@ -168,10 +183,10 @@ inline std::pair<int64_t, int64_t> stepsWithin(int64_t t, int64_t dt, int64_t lo
 // part, nearly all of it, reads without any clamping. Flat: the texture
 // position keeps its height along the row, so the two texture rows are
 // found once.
-template <bool Flat, bool Additive, bool Plain>
+template <class Fmt, bool Flat, bool Additive, bool Plain>
 void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
                   const Tint& tint) {
-    const size_t stride = size_t(smp.w) * 4;
+    const size_t stride = smp.stride;
     const uint8_t *ra = smp.px, *rb = smp.px;
     uint32_t ay = 0;
     auto rowsAt = [&](int64_t t) {
@@ -187,8 +202,8 @@ void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t 
         const auto cx = int32_t(std::clamp<int64_t>(u, smp.loX, smp.hiX));
         const int xi = cx >> 16;
         const uint32_t ax = uint32_t(cx >> 8) & 255;
-        const size_t xa = size_t(std::max(xi, 0)) * 4, xb = size_t(std::min(xi + 1, smp.w - 1)) * 4;
-        shadePixel<Additive, Plain>(d, blend4(texel(ra + xa), texel(ra + xb), texel(rb + xa), texel(rb + xb), ax, ay),
+        const size_t xa = size_t(std::max(xi, 0)), xb = size_t(std::min(xi + 1, smp.w - 1));
+        shadePixel<Additive, Plain>(d, blend4(Fmt::at(ra, xa), Fmt::at(ra, xb), Fmt::at(rb, xa), Fmt::at(rb, xb), ax, ay),
                                     tint);
     };
     const int64_t n = x1 - x0 + 1;
@@ -208,16 +223,16 @@ void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t 
             ra = smp.px + size_t(ty >> 16) * stride;
             rb = ra + stride;
         }
-        const size_t xa = size_t(tx >> 16) * 4;
+        const size_t xa = size_t(tx >> 16);
         const uint32_t ax = uint32_t(tx >> 8) & 255;
         shadePixel<Additive, Plain>(
-            d, blend4(texel(ra + xa), texel(ra + xa + 4), texel(rb + xa), texel(rb + xa + 4), ax, ay), tint);
+            d, blend4(Fmt::at(ra, xa), Fmt::at(ra, xa + 1), Fmt::at(rb, xa), Fmt::at(rb, xa + 1), ax, ay), tint);
     }
     for (; k < n; ++k, d += 4, tx += dtx, ty += dty) edgeAt(d, tx, ty);
 }
 
 // Nearest-texel and flat-colour spans.
-template <bool Textured, bool Additive, bool Plain>
+template <class Fmt, bool Textured, bool Additive, bool Plain>
 void plainSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
                const Tint& tint) {
     uint8_t* d = row + size_t(x0) * 4;
@@ -226,32 +241,39 @@ void plainSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx
         if constexpr (Textured) {
             const auto cx = int32_t(std::clamp<int64_t>(tx, smp.loX, smp.hiX));
             const auto cy = int32_t(std::clamp<int64_t>(ty, smp.loY, smp.hiY));
-            s = smp.nearest(cx, cy);
+            s = smp.nearest<Fmt>(cx, cy);
         }
         shadePixel<Additive, Plain>(d, s, tint);
     }
 }
 
-template <bool Additive, bool Plain>
+template <class Fmt, bool Additive, bool Plain>
 void shadeSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
                const Tint& tint) {
-    if (dty == 0) bilinearSpan<true, Additive, Plain>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
-    else bilinearSpan<false, Additive, Plain>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
+    if (dty == 0) bilinearSpan<Fmt, true, Additive, Plain>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
+    else bilinearSpan<Fmt, false, Additive, Plain>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
 }
 
 using SpanFn = void (*)(uint8_t*, int, int, int64_t, int64_t, int64_t, int64_t, const Sampler&, const Tint&);
 
-template <bool Additive, bool Plain>
+template <class Fmt, bool Additive, bool Plain>
 SpanFn spanFor(bool textured, Sampling sampling) {
-    if (!textured) return plainSpan<false, Additive, Plain>;
-    if (sampling == Sampling::Nearest) return plainSpan<true, Additive, Plain>;
-    return shadeSpan<Additive, Plain>;
+    if (!textured) return plainSpan<Fmt, false, Additive, Plain>;
+    if (sampling == Sampling::Nearest) return plainSpan<Fmt, true, Additive, Plain>;
+    return shadeSpan<Fmt, Additive, Plain>;
 }
 
+template <class Fmt>
 SpanFn spanFor(bool textured, Sampling sampling, bool additive, Color4 color) {
     const bool plain = color == Color4{255, 255, 255, 255};
-    if (additive) return plain ? spanFor<true, true>(textured, sampling) : spanFor<true, false>(textured, sampling);
-    return plain ? spanFor<false, true>(textured, sampling) : spanFor<false, false>(textured, sampling);
+    if (additive)
+        return plain ? spanFor<Fmt, true, true>(textured, sampling) : spanFor<Fmt, true, false>(textured, sampling);
+    return plain ? spanFor<Fmt, false, true>(textured, sampling) : spanFor<Fmt, false, false>(textured, sampling);
+}
+
+SpanFn spanFor(const Texture* texture, Sampling sampling, bool additive, Color4 color) {
+    if (texture && texture->format() == PixelFormat::A8) return spanFor<A8Texels>(true, sampling, additive, color);
+    return spanFor<Rgba8Texels>(texture != nullptr, sampling, additive, color);
 }
 
 float edge(P a, P b, P p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
@@ -356,7 +378,7 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
         if (q.color.a == 0) continue;
         // A texture whose pixels do not cover its size would be read past the end.
         if (q.texture && (q.texture->width() <= 0 || q.texture->height() <= 0 ||
-                          q.texture->pixels().size() < size_t(q.texture->width()) * size_t(q.texture->height()) * 4))
+                          q.texture->pixels().size() < q.texture->byteSize()))
             continue;
         bool finiteUv = true;
         for (const Vec2& t : q.uv) finiteUv = finiteUv && std::isfinite(t.x) && std::isfinite(t.y);
@@ -375,7 +397,7 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
         if (maxX < float(clip.x0) || minX > float(clip.x1 + 1) || maxY < float(clip.y0) || minY > float(clip.y1 + 1))
             continue;
         const Sampler smp(q.texture);
-        const SpanFn span = spanFor(q.texture != nullptr, opt.sampling, q.blend == BlendMode::Additive, q.color);
+        const SpanFn span = spanFor(q.texture, opt.sampling, q.blend == BlendMode::Additive, q.color);
         P t1[3] = {v[0], v[1], v[2]}, t2[3] = {v[0], v[2], v[3]};
         Vec2 u1[3] = {q.uv[0], q.uv[1], q.uv[2]}, u2[3] = {q.uv[0], q.uv[2], q.uv[3]};
         drawTriangle(image, q, smp, span, t1, u1, clip);

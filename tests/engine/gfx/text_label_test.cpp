@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/software_renderer.h"
 #include "gfx_test_support.h"
 
@@ -153,4 +156,60 @@ TEST_F(TextLabelTest, NamedFontFileFallsBackToTheDefault) {
     auto l = TextLabel::create("紫", "fonts/missing.ttf", 40);
     EXPECT_GT(l->contentSize().width, 30);
     EXPECT_TRUE(gfxtest::reportedContains("fonts/missing.ttf: not in the asset root"));
+}
+
+// Glyph pages hold coverage alone (A8). Drawn, a label must look exactly as
+// it did from the white RGBA page it used to be: every texel (a, a, a, a).
+TEST_F(TextLabelTest, AnAlphaGlyphPageDrawsAsItsWhiteRgbaPage) {
+    auto l = TextLabel::create("紫色 Ag,", "default", 37);
+    RenderList list;
+    l->collectQuads(list, Affine{}, 255);
+    ASSERT_FALSE(list.quads.empty());
+    const Texture* page = list.quads[0].texture;
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->format(), PixelFormat::A8);
+    const int side = GlyphAtlas::kPageSize;
+    EXPECT_EQ(page->pixels().size(), size_t(side) * side) << "a byte a texel";
+
+    std::vector<uint8_t> rgba(size_t(side) * side * 4);
+    for (size_t i = 0; i < page->pixels().size(); ++i) std::fill_n(&rgba[i * 4], 4, page->pixels()[i]);
+    auto white = makeRef<Texture>("white page", side, side, std::move(rgba));
+
+    // Tints, opacities, both blends, scaled and rotated (bilinear across
+    // rows), and nearest sampling: every way a span reads texels.
+    struct Case {
+        const char* what;
+        Color4 color;
+        BlendMode blend;
+        float scale, angle;
+        Sampling sampling;
+    };
+    const Case cases[] = {
+        {"plain white", {255, 255, 255, 255}, BlendMode::Normal, 1, 0, Sampling::Bilinear},
+        {"tinted and faded", {250, 120, 30, 140}, BlendMode::Normal, 1, 0, Sampling::Bilinear},
+        {"additive", {90, 200, 255, 200}, BlendMode::Additive, 1, 0, Sampling::Bilinear},
+        {"enlarged and rotated", {255, 255, 255, 255}, BlendMode::Normal, 2.3f, 0.4f, Sampling::Bilinear},
+        {"shrunk, rotated, tinted", {200, 255, 90, 255}, BlendMode::Additive, 0.6f, -1.1f, Sampling::Bilinear},
+        {"nearest", {255, 40, 160, 220}, BlendMode::Normal, 1.7f, 0.2f, Sampling::Nearest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float cs = std::cos(c.angle) * c.scale, sn = std::sin(c.angle) * c.scale;
+        RenderList alpha, reference;
+        l->collectQuads(alpha, Affine{cs, sn, -sn, cs, 120, 90}, 255);
+        for (Quad& q : alpha.quads) {
+            q.color = c.color;
+            q.blend = c.blend;
+        }
+        reference = alpha;
+        for (Quad& q : reference.quads) q.texture = white.get();
+        RasterOptions ro;
+        ro.sampling = c.sampling;
+        // A coloured backdrop, so blending shows as well as coverage.
+        Image a(420, 300, {30, 60, 90, 255}), b(420, 300, {30, 60, 90, 255});
+        rasterize(alpha, a, ro);
+        rasterize(reference, b, ro);
+        EXPECT_NE(a.rgba, Image(420, 300, {30, 60, 90, 255}).rgba) << "the label drew nothing";
+        EXPECT_EQ(a.rgba, b.rgba);
+    }
 }

@@ -35,4 +35,13 @@ TEST(TextureFit, HalvesUntilBothSidesFitAveragingEachBlock) {
     EXPECT_EQ(g.height, 1);
 }
 
+TEST(TextureFit, AlphaTexturesHalveByteByByte) {
+    // One byte a texel: 4 x 2 -> 2 x 1, each texel the average of its block.
+    const std::vector<uint8_t> a = {0, 100, 10, 20, 200, 100, 30, 40};
+    auto f = desktop::fitTexture(a.data(), 4, 2, 2, 1);
+    EXPECT_EQ(f.width, 2);
+    EXPECT_EQ(f.height, 1);
+    EXPECT_EQ(f.rgba, (std::vector<uint8_t>{100, 25}));
+}
+
 }  // namespace
