@@ -109,7 +109,9 @@ private:
     bool scripting_ = false;
     EventRouter router_;
     FramePacer pacer_{1.0 / 60.0, kMaxCatchUp};
-    std::unique_ptr<StatsOverlay> stats_;  // made once the assets are known (its font)
+    // Made once the assets are known (its font), and only when asked for: its
+    // text would hold a glyph page for nothing.
+    std::unique_ptr<StatsOverlay> stats_;
     // Opening the sound device can take tens of milliseconds (a sound
     // server): it runs beside the start-up, which plays into silence meanwhile.
     std::future<std::unique_ptr<MixerDevice>> audioOpening_;
@@ -222,7 +224,7 @@ bool DesktopRun::setUp() {
     }
     if (o_.verbose) say("store " + storePath_ + ", seed " + std::to_string(so.seed));
     session_->desktopHost()->setExitHandler([this] { quit_ = true; });
-    stats_ = std::make_unique<StatsOverlay>();
+    if (o_.stats) stats_ = std::make_unique<StatsOverlay>();
     applySize();
     if (scriptFile_.is_open()) {
         interpreter_ = std::make_unique<driver::Interpreter>(*session_);
@@ -323,7 +325,7 @@ void DesktopRun::draw(bool takeShot) {
     const double listStart = threadCpuMs();
     list_.clear();
     eng::collectScene(d.runningScene(), list_);
-    if (o_.stats && d.statsShown()) stats_->collect(list_, float(fbHeight_) / d.contentScale());
+    if (stats_ && d.statsShown()) stats_->collect(list_, float(fbHeight_) / d.contentScale());
     const double drawStart = threadCpuMs();
     cost_.list = drawStart - listStart;
     const float scale = d.contentScale();
@@ -364,7 +366,7 @@ void DesktopRun::draw(bool takeShot) {
     if (!software_) window_.present();
     cost_.draw = threadCpuMs() - drawStart;
     double now = realSeconds();
-    stats_->frameDrawn(now, software_ ? int(areas.size()) : renderer_.drawCalls());
+    if (stats_) stats_->frameDrawn(now, software_ ? int(areas.size()) : renderer_.drawCalls());
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
         if (o_.verbose) {

@@ -3,9 +3,14 @@
 # first shown frame, peak memory, and CPU use over 10 s idle on the menu and
 # over 10 s of play; then the same figures beside a lean X11 program, and the
 # heaviest frame of play on each renderer (measure_figures.py). Not a test: it prints numbers.
-#   usage: tests/frontends/desktop/measure_figures.sh [BUILD_DIR]   (default build/release)
+# With --breakdown it prints instead where the memory is, on the menu and
+# through play: resident memory by kind and library at its largest
+# (memory_breakdown.py), and the heap's largest users (heaptrack, if installed).
+#   usage: tests/frontends/desktop/measure_figures.sh [--breakdown] [BUILD_DIR]   (default build/release)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../../.." && pwd)"
+breakdown=""
+if [ "${1:-}" = "--breakdown" ]; then breakdown=1; shift; fi
 build="${1:-$root/build/release}"
 exe="$build/frontends/desktop/morlo-desktop"
 [ -x "$exe" ] || { echo "no $exe: build the morlo-desktop target first" >&2; exit 1; }
@@ -24,6 +29,37 @@ export DISPLAY=":$(cat "$work/display")" SDL_AUDIODRIVER=dummy
 PYTHONPATH="$root/tests/frontends/desktop" /usr/bin/python3 -c \
   'import json, sys; from played_store import played_store; json.dump(played_store(), open(sys.argv[1], "w"))' \
   "$work/store.json"
+
+# The play run: a new game and a tap every half second.
+{
+  echo "press btn_start"
+  echo "wait 2"
+  for i in $(seq 0 29); do
+    col=$(( i % 10 + 1 )); row=$(( (i * 7) % 10 + 1 ))
+    echo "tap $(( 1536 - 1536 * col / 10 + 76 )) $(( 135 * row - 67 + 10 ))"
+    echo "wait 0.5"
+  done
+} > "$work/play.txt"
+
+if [ -n "$breakdown" ]; then
+  here="$root/tests/frontends/desktop"
+  for run in menu play; do
+    cp "$work/store.json" "$work/b-$run.json"
+    if [ $run = menu ]; then args=(--quit-after 8); else args=(--script "$work/play.txt" --seed 3 --quit-after 15); fi
+    echo "== where the memory is: $run (resident, sampled every 10 ms)"
+    /usr/bin/python3 "$here/memory_breakdown.py" -- "$exe" --store "$work/b-$run.json" "${args[@]}"
+    if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; then
+      cp "$work/store.json" "$work/h-$run.json"
+      echo "== the heap at its peak: $run (heaptrack; the largest users by where they allocate)"
+      heaptrack -o "$work/heap-$run" "$exe" --store "$work/h-$run.json" "${args[@]}" >/dev/null 2>&1 || true
+      heaptrack_print -f "$work/heap-$run".* -p 1 -a 0 -T 0 -n 12 -s 0 2>/dev/null |
+        grep -E "peak memory consumed over|^peak heap|^peak RSS" -A1 | grep -vE "^--$|^  in " || true
+    else
+      echo "(no heaptrack: the heap's users are not shown)"
+    fi
+  done
+  exit 0
+fi
 
 echo "== time to the first shown frame (in-process, from main) and the whole run of one frame"
 cp "$work/store.json" "$work/s1.json"
@@ -71,15 +107,6 @@ if [ -x "$headless" ]; then
 fi
 
 echo "== playing: a new game and a tap every half second, real time"
-{
-  echo "press btn_start"
-  echo "wait 2"
-  for i in $(seq 0 29); do
-    col=$(( i % 10 + 1 )); row=$(( (i * 7) % 10 + 1 ))
-    echo "tap $(( 1536 - 1536 * col / 10 + 76 )) $(( 135 * row - 67 + 10 ))"
-    echo "wait 0.5"
-  done
-} > "$work/play.txt"
 sample_run play "Maximum resident set size|Elapsed" --script "$work/play.txt" --seed 3 --quit-after 15
 
 echo "== beside a peer, in this run; the heaviest frame on each renderer"
