@@ -74,16 +74,19 @@ FileReadResult readInto(const std::string& path, uint64_t limit, Buffer& out, ui
     if (size > limit) return finish(FileReadStatus::TooLarge, tooLarge);
 
     // Sized from fstat, then read to the end: a file that grows while it is
-    // read is still held to the limit.
+    // read is still held to the limit. The end is found with a small buffer
+    // of its own, so that the bytes are held at their size, not at the
+    // doubled capacity a grown vector would keep (assets stay held for long).
     out.resize(static_cast<size_t>(size));
     size_t have = 0;
+    char probe[4096];
     for (;;) {
-        if (have == out.size()) {
-            if (have > limit) return finish(FileReadStatus::TooLarge, tooLarge);
-            out.resize(have + 4096);
-        }
-        const ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data()) + have, out.size() - have);
+        const bool full = have == out.size();
+        if (full && have > limit) return finish(FileReadStatus::TooLarge, tooLarge);
+        char* into = full ? probe : reinterpret_cast<char*>(out.data()) + have;
+        const ssize_t n = ::read(fd, into, full ? sizeof probe : out.size() - have);
         if (n > 0) {
+            if (full) out.insert(out.end(), probe, probe + n);
             have += static_cast<size_t>(n);
         } else if (n == 0) {
             break;

@@ -70,6 +70,24 @@ TEST_F(FileReadTest, HostileFilesAreRefusedAtOnceWithTheirKind) {
     EXPECT_TRUE(empty.empty());
 }
 
+// Assets stay held once read (sounds, pictures waiting to decode): their
+// bytes take their own size, not the doubled room a grown buffer keeps.
+TEST_F(FileReadTest, AFileReadWholeIsHeldAtItsOwnSize) {
+    constexpr size_t kSize = 300000;
+    std::string content(kSize, 'm');
+    content[kSize - 1] = 'z';
+    writeFile(path("sound"), content);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(eng::readRegularFile(path("sound"), kSize, bytes).ok());
+    ASSERT_EQ(bytes.size(), kSize);
+    EXPECT_EQ(bytes.back(), 'z');
+    EXPECT_LT(bytes.capacity(), 2 * kSize);
+    std::string text;
+    ASSERT_TRUE(eng::readRegularFile(path("sound"), kSize, text).ok());
+    EXPECT_EQ(text, content);
+    EXPECT_LT(text.capacity(), 2 * kSize);
+}
+
 // A picture's header is read without the rest of the file, however large,
 // but never from something that is not a regular file.
 TEST_F(FileReadTest, TheStartOfAFileIsReadAloneAndOnlyFromARegularFile) {
