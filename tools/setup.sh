@@ -6,7 +6,7 @@ pkgs=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libstb-dev
-  libsdl2-dev libsdl2-mixer-dev
+  libsdl2-dev libmpg123-dev
   libgl-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fonts-wqy-microhei fonts-dejavu-core
   python3-pil python3-numpy lame espeak-ng

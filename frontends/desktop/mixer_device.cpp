@@ -1,8 +1,5 @@
 #include "mixer_device.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,9 +12,10 @@ namespace desktop {
 namespace {
 
 constexpr int kChannels = 32;
-// The game's sounds are 22050 Hz; mixing at that rate keeps each decoded
-// effect at half the memory a 44100 Hz mix needs, and loses nothing.
+// The game's sounds are 22050 Hz: mixing at that rate decodes them as they
+// are, at half the memory a 44100 Hz mix needs, and loses nothing.
 constexpr int kOutputRate = 22050;
+constexpr int kBufferFrames = 512;
 
 // The sound libraries under SDL (ALSA's above all) print pages of their own
 // when no device is there; the one line we print says what matters.
@@ -43,6 +41,26 @@ private:
     int saved_;
 };
 
+// Holds the device's thread off while the mixer's state changes.
+class Locked {
+public:
+    explicit Locked(SDL_AudioDeviceID d) : d_(d) {
+        if (d_) SDL_LockAudioDevice(d_);
+    }
+    ~Locked() {
+        if (d_) SDL_UnlockAudioDevice(d_);
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    SDL_AudioDeviceID d_;
+};
+
+int level(int volume, int pan) {
+    return int(int64_t(volume) * pan * kUnityLevel / (int64_t(MixerDevice::kMaxVolume) * 255));
+}
+
 }  // namespace
 
 MixerDevice::~MixerDevice() { close(); }
@@ -55,154 +73,167 @@ bool MixerDevice::open() {
         return false;
     }
     audioStarted_ = true;
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(kOutputRate, MIX_DEFAULT_FORMAT, 2, 512) != 0) {
-        error_ = std::string("no audio: ") + Mix_GetError();
-        Mix_Quit();
+    SDL_AudioSpec want{}, have{};
+    want.freq = kOutputRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kBufferFrames;
+    want.callback = &MixerDevice::feed;
+    want.userdata = this;
+    // SDL converts to whatever the hardware takes; the mix stays in this form.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) {
+        error_ = std::string("no audio: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audioStarted_ = false;
         return false;
     }
-    Mix_QuerySpec(&frequency_, &format_, &channels_);
-    int n = Mix_AllocateChannels(kChannels);
-    channelOwner_.assign(static_cast<size_t>(n), 0);
-    channelGain_.assign(static_cast<size_t>(n), 1.f);
+    channels_.assign(kChannels, Channel{});
+    sum_.assign(size_t(have.samples) * 2, 0);
+    streamed_.assign(size_t(have.samples) * 2, 0);
     open_ = true;
+    SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
 void MixerDevice::close() {
-    if (open_) {
-        Mix_HaltChannel(-1);
-        stopMusic();
-        freeChunks();
-        Mix_CloseAudio();
-        Mix_Quit();
-        open_ = false;
+    if (device_) {
+        SDL_CloseAudioDevice(device_);  // the device's thread is gone after this
+        device_ = 0;
     }
+    channels_.clear();
+    music_.reset();
+    musicPlaying_ = false;
+    effects_.clear();
+    open_ = false;
     if (audioStarted_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audioStarted_ = false;
     }
 }
 
-void MixerDevice::refuse(const std::string& name) {
-    // A broken file stays broken: one line for it, not one per play.
-    undecodable_.insert(name);
-    eng::Assets::get().fail(name, std::string("not a playable sound (") + Mix_GetError() + ")");
+void MixerDevice::feed(void* self, Uint8* stream, int len) {
+    auto* m = static_cast<MixerDevice*>(self);
+    m->mix(reinterpret_cast<int16_t*>(stream), size_t(len) / (2 * sizeof(int16_t)));
 }
 
-void MixerDevice::freeChunks() {
-    for (auto& [key, p] : pitched_) Mix_FreeChunk(p.chunk);
-    pitched_.clear();
-    for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
-    chunks_.clear();
+void MixerDevice::mix(int16_t* out, size_t frames) {
+    if (sum_.size() < frames * 2) sum_.resize(frames * 2);  // only if SDL asks for more than it said
+    std::fill(sum_.begin(), sum_.begin() + long(frames * 2), 0);
+    if (music_ && musicPlaying_) {
+        bool on = true;
+        if (music_->stream) {
+            if (streamed_.size() < frames * 2) streamed_.resize(frames * 2);
+            const size_t n = music_->stream->read(streamed_.data(), frames, music_->loop);
+            mixSamples(streamed_.data(), music_->stream->channels(), n, musicLevel_, sum_.data());
+            on = n == frames;
+        } else {
+            music_->whole.left = music_->whole.right = musicLevel_;
+            on = mixVoice(music_->whole, sum_.data(), frames);
+        }
+        if (!on) musicPlaying_ = false;
+    }
+    for (Channel& c : channels_) {
+        if (!c.owner) continue;
+        if (!mixVoice(c.voice, sum_.data(), frames)) {
+            c.owner = 0;
+            c.voice.pcm.reset();
+        }
+    }
+    clipInto(sum_.data(), out, frames * 2);
+}
+
+void MixerDevice::refuse(const std::string& name, const std::string& why) {
+    // A broken file stays broken: one line for it, not one per play.
+    undecodable_.insert(name);
+    eng::Assets::get().fail(name, "not a playable sound (" + why + ")");
 }
 
 bool MixerDevice::playMusic(const eng::AudioClip& clip, bool loop) {
     stopMusic();
-    if (!clip.bytes || clip.bytes->empty() || undecodable_.count(clip.name)) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(clip.bytes->data(), static_cast<int>(clip.bytes->size()));
-    music_ = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
-    if (!music_) {
-        refuse(clip.name);
-        return false;
+    if (!open_ || !clip.bytes || clip.bytes->empty() || undecodable_.count(clip.name)) return false;
+    auto music = std::make_unique<Music>();
+    music->loop = loop;
+    std::string why;
+    const bool wav = clip.bytes->size() >= 4 && std::equal(clip.bytes->begin(), clip.bytes->begin() + 4, "RIFF");
+    if (wav) {
+        auto pcm = std::make_shared<Pcm>();
+        if (!decodeSound(*clip.bytes, kOutputRate, *pcm, why)) {
+            refuse(clip.name, why);
+            return false;
+        }
+        music->whole.pcm = std::move(pcm);
+        music->whole.loop = loop;
+    } else {
+        // Streamed from the clip's bytes, which it shares.
+        music->stream = std::make_unique<Mp3Stream>();
+        if (!music->stream->open(clip.bytes, kOutputRate, why)) {
+            refuse(clip.name, why);
+            return false;
+        }
     }
-    musicBytes_ = clip.bytes;
-    // SDL_mixer plays once for 1 and forever for -1.
-    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
-        SDL_Log("music %s: %s", clip.name.c_str(), Mix_GetError());
-        return false;
-    }
-    musicStopped_ = false;
+    Locked lock(device_);
+    music_ = std::move(music);
+    musicPlaying_ = true;
     return true;
 }
 
 void MixerDevice::stopMusic() {
-    musicStopped_ = true;
-    if (!music_) return;
-    Mix_HaltMusic();
-    Mix_FreeMusic(music_);
-    music_ = nullptr;
-    musicBytes_.reset();
+    std::unique_ptr<Music> old;
+    {
+        Locked lock(device_);
+        musicPlaying_ = false;
+        old = std::move(music_);
+    }
+    // The decoder goes outside the lock.
 }
 
-bool MixerDevice::isMusicPlaying() const { return !musicStopped_ && Mix_PlayingMusic() != 0; }
+bool MixerDevice::isMusicPlaying() const { return musicPlaying_; }
 
 int MixerDevice::mixerVolume(float gain, float volume) {
     float v = std::clamp(gain, 0.f, 1.f) * std::clamp(volume, 0.f, 1.f);
-    return static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
+    return static_cast<int>(std::lround(v * kMaxVolume));
 }
 
-void MixerDevice::setMusicVolume(float volume) { Mix_VolumeMusic(mixerVolume(1, volume)); }
+void MixerDevice::setMusicVolume(float volume) {
+    Locked lock(device_);
+    musicLevel_ = level(mixerVolume(1, volume), 255);
+}
 
-Mix_Chunk* MixerDevice::chunkFor(const eng::AudioClip& clip) {
-    if (auto it = chunks_.find(clip.name); it != chunks_.end()) return it->second;
+std::shared_ptr<const Pcm> MixerDevice::effectFor(const eng::AudioClip& clip) {
+    if (auto it = effects_.find(clip.name); it != effects_.end()) return it->second;
     if (!clip.bytes || clip.bytes->empty() || undecodable_.count(clip.name)) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(clip.bytes->data(), static_cast<int>(clip.bytes->size()));
-    // The chunk is decoded into its own buffer, so the bytes may go.
-    Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-    if (!c) {
-        refuse(clip.name);
+    auto pcm = std::make_shared<Pcm>();
+    std::string why;
+    if (!decodeSound(*clip.bytes, kOutputRate, *pcm, why)) {
+        refuse(clip.name, why);
         return nullptr;
     }
-    chunks_[clip.name] = c;
-    return c;
+    effects_[clip.name] = pcm;
+    return pcm;
 }
 
-bool MixerDevice::loadEffect(const eng::AudioClip& clip) { return chunkFor(clip) != nullptr; }
+bool MixerDevice::loadEffect(const eng::AudioClip& clip) { return effectFor(clip) != nullptr; }
 
 void MixerDevice::unloadEffect(const std::string& name) {
-    // Mix_FreeChunk halts the channels that play the chunk.
-    for (auto it = pitched_.begin(); it != pitched_.end();) {
-        if (it->first.first == name) {
-            Mix_FreeChunk(it->second.chunk);
-            it = pitched_.erase(it);
-        } else {
-            ++it;
-        }
+    auto it = effects_.find(name);
+    if (it == effects_.end()) return;
+    {
+        // Its voices stop with it, as the game expects of an unloaded sound.
+        Locked lock(device_);
+        for (Channel& c : channels_)
+            if (c.owner && c.voice.pcm == it->second) {
+                c.owner = 0;
+                c.voice.pcm.reset();
+            }
     }
-    if (auto it = chunks_.find(name); it != chunks_.end()) {
-        Mix_FreeChunk(it->second);
-        chunks_.erase(it);
-    }
+    effects_.erase(it);
 }
 
-std::vector<int16_t> MixerDevice::resample(const int16_t* samples, size_t frames, int channels, float pitch) {
-    std::vector<int16_t> out;
-    if (frames == 0 || channels <= 0 || !(pitch > 0)) return out;
-    const auto outFrames = static_cast<size_t>(std::floor((frames - 1) / static_cast<double>(pitch))) + 1;
-    out.resize(outFrames * static_cast<size_t>(channels));
-    for (size_t i = 0; i < outFrames; ++i) {
-        double pos = i * static_cast<double>(pitch);
-        auto a = static_cast<size_t>(pos);
-        size_t b = std::min(a + 1, frames - 1);
-        double t = pos - static_cast<double>(a);
-        for (int c = 0; c < channels; ++c) {
-            double va = samples[a * channels + c], vb = samples[b * channels + c];
-            out[i * channels + c] = static_cast<int16_t>(std::lround(va + (vb - va) * t));
-        }
-    }
-    return out;
-}
-
-Mix_Chunk* MixerDevice::pitchedChunk(const std::string& name, Mix_Chunk* base, float pitch) {
-    int hundredths = static_cast<int>(std::lround(pitch * 100));
-    if (hundredths == 100 || hundredths <= 0) return base;
-    // Only 16-bit output is resampled; other formats play at their own rate.
-    if (format_ != AUDIO_S16SYS || channels_ <= 0) return base;
-    auto key = std::make_pair(name, hundredths);
-    if (auto it = pitched_.find(key); it != pitched_.end()) return it->second.chunk;
-    const size_t frames = base->alen / (sizeof(int16_t) * static_cast<size_t>(channels_));
-    Pitched p;
-    p.samples = resample(reinterpret_cast<const int16_t*>(base->abuf), frames, channels_, hundredths / 100.f);
-    if (p.samples.empty()) return base;
-    p.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(p.samples.data()),
-                                static_cast<Uint32>(p.samples.size() * sizeof(int16_t)));
-    if (!p.chunk) return base;
-    Mix_Chunk* c = p.chunk;
-    pitched_.emplace(key, std::move(p));  // the vector's buffer moves with it
-    return c;
+size_t MixerDevice::loadedBytes() const {
+    size_t n = 0;
+    for (const auto& [name, pcm] : effects_) n += pcm->samples.size() * sizeof(int16_t);
+    return n;
 }
 
 std::pair<int, int> MixerDevice::panLevels(float pan) {
@@ -212,45 +243,68 @@ std::pair<int, int> MixerDevice::panLevels(float pan) {
     return {left, right};
 }
 
+void MixerDevice::setLevels(Channel& c) const {
+    const int v = mixerVolume(c.gain, effectsVolume_);
+    c.voice.left = level(v, c.pan[0]);
+    c.voice.right = level(v, c.pan[1]);
+}
+
 bool MixerDevice::playEffect(int id, const eng::AudioClip& clip, const eng::EffectParams& params) {
-    Mix_Chunk* c = chunkFor(clip);
-    if (!c) return false;
-    c = pitchedChunk(clip.name, c, params.pitch);
-    int ch = Mix_PlayChannel(-1, c, params.loop ? -1 : 0);
-    if (ch < 0) return false;  // every channel busy: the effect is dropped
-    auto slot = static_cast<size_t>(ch);
-    if (slot >= channelOwner_.size()) {
-        channelOwner_.resize(slot + 1, 0);
-        channelGain_.resize(slot + 1, 1.f);
-    }
-    channelOwner_[slot] = id;
-    channelGain_[slot] = params.gain;
-    Mix_Volume(ch, mixerVolume(params.gain, effectsVolume_));
+    if (!open_) return false;
+    std::shared_ptr<const Pcm> pcm = effectFor(clip);
+    if (!pcm) return false;
+    Locked lock(device_);
+    auto free = std::find_if(channels_.begin(), channels_.end(), [](const Channel& c) { return c.owner == 0; });
+    if (free == channels_.end()) return false;  // every voice busy: the effect is dropped
+    Channel& c = *free;
+    c.owner = id;
+    c.gain = params.gain;
     auto [left, right] = panLevels(params.pan);
-    // A reused channel keeps its old panning unless it is set every time.
-    Mix_SetPanning(ch, static_cast<Uint8>(left), static_cast<Uint8>(right));
+    c.pan[0] = left;
+    c.pan[1] = right;
+    c.voice = Voice{};
+    c.voice.pcm = std::move(pcm);
+    c.voice.loop = params.loop;
+    c.voice.step = pitchStep(params.pitch);
+    setLevels(c);
     return true;
 }
 
 void MixerDevice::stopEffect(int id) {
-    for (size_t ch = 0; ch < channelOwner_.size(); ++ch) {
-        if (channelOwner_[ch] == id) {
-            Mix_HaltChannel(static_cast<int>(ch));
-            channelOwner_[ch] = 0;
+    if (id <= 0) return;
+    Locked lock(device_);
+    for (Channel& c : channels_)
+        if (c.owner == id) {
+            c.owner = 0;
+            c.voice.pcm.reset();
         }
-    }
 }
 
 void MixerDevice::stopAllEffects() {
-    Mix_HaltChannel(-1);
-    std::fill(channelOwner_.begin(), channelOwner_.end(), 0);
+    Locked lock(device_);
+    for (Channel& c : channels_) {
+        c.owner = 0;
+        c.voice.pcm.reset();
+    }
 }
 
 void MixerDevice::setEffectsVolume(float volume) {
+    Locked lock(device_);
     effectsVolume_ = std::clamp(volume, 0.f, 1.f);
     // Sounds already playing follow the new volume at once.
-    for (size_t ch = 0; ch < channelGain_.size(); ++ch)
-        Mix_Volume(static_cast<int>(ch), mixerVolume(channelGain_[ch], effectsVolume_));
+    for (Channel& c : channels_) setLevels(c);
+}
+
+int MixerDevice::playingEffects() const {
+    Locked lock(device_);
+    return int(std::count_if(channels_.begin(), channels_.end(), [](const Channel& c) { return c.owner != 0; }));
+}
+
+int MixerDevice::effectVolume(int id) const {
+    Locked lock(device_);
+    for (const Channel& c : channels_)
+        if (id > 0 && c.owner == id) return mixerVolume(c.gain, effectsVolume_);
+    return -1;
 }
 
 }  // namespace desktop

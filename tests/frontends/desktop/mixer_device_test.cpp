@@ -1,12 +1,12 @@
-// The SDL_mixer device on SDL's dummy audio driver: effects on their own
-// channels, stopping by id, music replacing itself, the pan law, volumes and
-// the resampling behind pitch.
+// The sound device on SDL's dummy audio driver: effects on their own
+// voices, stopping by id, music replacing itself, the pan law, volumes, and
+// effects held decoded at their own channel count.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -49,13 +49,27 @@ TEST_F(Mixer, EffectsStopByTheirOwnIdOnly) {
     loop.loop = true;
     ASSERT_TRUE(device.playEffect(1, longClip, loop));
     ASSERT_TRUE(device.playEffect(2, longClip, loop));
-    EXPECT_EQ(Mix_Playing(-1), 2);
+    EXPECT_EQ(device.playingEffects(), 2);
     device.stopEffect(1);
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(device.playingEffects(), 1);
+    EXPECT_EQ(device.effectVolume(1), -1);
     device.stopEffect(1);  // already stopped: nothing else goes
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(device.playingEffects(), 1);
     device.stopAllEffects();
-    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(device.playingEffects(), 0);
+}
+
+TEST_F(Mixer, EveryVoiceBusyDropsTheEffectAndUnloadingStopsItsVoices) {
+    auto clip = wavClip("busy.wav", 44100);
+    eng::EffectParams loop;
+    loop.loop = true;
+    int played = 0;
+    for (int id = 1; id <= 40; ++id) played += device.playEffect(id, clip, loop);
+    EXPECT_EQ(played, 32);
+    EXPECT_EQ(device.playingEffects(), 32);
+    device.unloadEffect("busy.wav");
+    EXPECT_EQ(device.playingEffects(), 0);
+    EXPECT_EQ(device.loadedEffects(), 0u);
 }
 
 TEST_F(Mixer, EffectVolumeIsGainTimesTheEffectsVolumeAndFollowsIt) {
@@ -64,15 +78,11 @@ TEST_F(Mixer, EffectVolumeIsGainTimesTheEffectsVolumeAndFollowsIt) {
     p.loop = true;
     p.gain = 0.5f;
     ASSERT_TRUE(device.playEffect(7, clip, p));
-    int ch = -1;
-    for (int c = 0; c < Mix_AllocateChannels(-1); ++c)
-        if (Mix_Playing(c)) ch = c;
-    ASSERT_GE(ch, 0);
-    EXPECT_EQ(Mix_Volume(ch, -1), 64);
+    EXPECT_EQ(device.effectVolume(7), 64);
     device.setEffectsVolume(0.5f);
-    EXPECT_EQ(Mix_Volume(ch, -1), 32) << "a playing effect follows the volume";
+    EXPECT_EQ(device.effectVolume(7), 32) << "a playing effect follows the volume";
     device.setEffectsVolume(0);
-    EXPECT_EQ(Mix_Volume(ch, -1), 0);
+    EXPECT_EQ(device.effectVolume(7), 0);
 }
 
 TEST_F(Mixer, MusicReplacesItselfAndStops) {
@@ -109,34 +119,61 @@ eng::AudioClip assetClip(const std::string& name) {
     return {name, "", std::make_shared<const std::vector<uint8_t>>(std::move(bytes))};
 }
 
-TEST_F(Mixer, TheGamesMp3SoundsDecode) {
-    auto effect = assetClip("sound/click_btn.mp3");
+// A mono effect is held once, at the mixing rate: about its length in
+// seconds times 22050 frames of 2 bytes, not twice that for stereo.
+TEST_F(Mixer, TheGamesMp3SoundsDecodeAndMonoEffectsAreHeldMono) {
+    auto effect = assetClip("sound/lose.mp3");
     ASSERT_FALSE(effect.bytes->empty());
-    EXPECT_TRUE(device.loadEffect(effect)) << Mix_GetError();
-    EXPECT_TRUE(device.playEffect(1, effect, {})) << Mix_GetError();
+    EXPECT_TRUE(device.loadEffect(effect));
+    EXPECT_TRUE(device.playEffect(1, effect, {}));
+    desktop::Pcm pcm;
+    std::string why;
+    ASSERT_TRUE(desktop::decodeSound(*effect.bytes, 22050, pcm, why)) << why;
+    EXPECT_EQ(pcm.channels, 1);
+    // 56 kbit/s: the file's bytes tell its length.
+    const double seconds = double(effect.bytes->size()) * 8 / 56000;
+    EXPECT_NEAR(double(pcm.frames()) / 22050, seconds, 0.2);
+    EXPECT_EQ(device.loadedBytes(), pcm.samples.size() * 2);
     auto music = assetClip("sound/bg_main_music.mp3");
     ASSERT_FALSE(music.bytes->empty());
-    EXPECT_TRUE(device.playMusic(music, true)) << Mix_GetError();
+    EXPECT_TRUE(device.playMusic(music, true));
     EXPECT_TRUE(device.isMusicPlaying());
 }
 
-TEST_F(Mixer, PitchedEffectsPlayAResampledCopy) {
-    auto clip = wavClip("p.wav", 44100);
-    eng::EffectParams p;
-    p.pitch = 2;
-    ASSERT_TRUE(device.playEffect(1, clip, p));
-    Mix_Chunk* pitched = nullptr;
-    for (int c = 0; c < Mix_AllocateChannels(-1); ++c)
-        if (Mix_Playing(c)) pitched = Mix_GetChunk(c);
-    device.stopAllEffects();
-    p.pitch = 1;
-    ASSERT_TRUE(device.playEffect(2, clip, p));
-    Mix_Chunk* plain = nullptr;
-    for (int c = 0; c < Mix_AllocateChannels(-1); ++c)
-        if (Mix_Playing(c)) plain = Mix_GetChunk(c);
-    ASSERT_TRUE(pitched && plain);
-    EXPECT_NE(pitched, plain);
-    EXPECT_NEAR(double(pitched->alen), plain->alen / 2.0, 8.0) << "twice as fast is half as long";
+// Music is decoded as it plays: to its end once, or round and round with no
+// short read, the second time through the same as the first.
+TEST(MusicStream, PlaysOutOnceOrLoopsWithoutAGap) {
+    auto clip = assetClip("sound/click_btn.mp3");
+    desktop::Pcm whole;
+    std::string why;
+    ASSERT_TRUE(desktop::decodeSound(*clip.bytes, 22050, whole, why)) << why;
+    const size_t frames = whole.frames();
+    ASSERT_GT(frames, 1000u);
+
+    desktop::Mp3Stream once;
+    ASSERT_TRUE(once.open(clip.bytes, 22050, why)) << why;
+    const auto ch = size_t(whole.channels);
+    std::vector<int16_t> buf(512 * ch);
+    size_t total = 0;
+    for (size_t n; (n = once.read(buf.data(), 512, false)) > 0;) total += n;
+    EXPECT_EQ(total, frames);
+    EXPECT_EQ(once.read(buf.data(), 512, false), 0u) << "played out stays out";
+
+    desktop::Mp3Stream looping;
+    ASSERT_TRUE(looping.open(clip.bytes, 22050, why));
+    const size_t want = 2 * frames + 7;
+    std::vector<int16_t> twice(want * ch);
+    size_t got = 0;
+    while (got < want) {
+        const size_t n = looping.read(twice.data() + got * ch, std::min<size_t>(300, want - got), true);
+        ASSERT_EQ(n, std::min<size_t>(300, want - got)) << "a loop never reads short";
+        got += n;
+    }
+    EXPECT_TRUE(std::equal(whole.samples.begin(), whole.samples.end(), twice.begin() + long(frames * ch)));
+
+    desktop::Mp3Stream junk;
+    EXPECT_FALSE(junk.open(std::make_shared<const std::vector<uint8_t>>(5000, 0x55), 22050, why));
+    EXPECT_FALSE(why.empty());
 }
 
 TEST(MixerLaws, PanLevels) {
@@ -151,21 +188,9 @@ TEST(MixerLaws, PanLevels) {
         EXPECT_EQ(l, c.left) << c.pan;
         EXPECT_EQ(r, c.right) << c.pan;
     }
-    EXPECT_EQ(MixerDevice::mixerVolume(1, 1), MIX_MAX_VOLUME);
+    EXPECT_EQ(MixerDevice::mixerVolume(1, 1), MixerDevice::kMaxVolume);
     EXPECT_EQ(MixerDevice::mixerVolume(0.5f, 0.5f), 32);
     EXPECT_EQ(MixerDevice::mixerVolume(2, -1), 0);
-}
-
-TEST(MixerLaws, ResampleInterpolatesBetweenFrames) {
-    const int16_t stereo[] = {0, 100, 1000, 200, 2000, 300};
-    auto half = MixerDevice::resample(stereo, 3, 2, 0.5f);  // twice as slow
-    const std::vector<int16_t> slow = {0, 100, 500, 150, 1000, 200, 1500, 250, 2000, 300};
-    EXPECT_EQ(half, slow);
-    auto fast = MixerDevice::resample(stereo, 3, 2, 2.f);
-    const std::vector<int16_t> quick = {0, 100, 2000, 300};
-    EXPECT_EQ(fast, quick);
-    EXPECT_TRUE(MixerDevice::resample(stereo, 0, 2, 1.f).empty());
-    EXPECT_TRUE(MixerDevice::resample(stereo, 3, 2, 0.f).empty());
 }
 
 }  // namespace
