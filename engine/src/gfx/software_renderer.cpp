@@ -158,6 +158,56 @@ inline void shadePixel(uint8_t* d, uint32_t s, const Tint& tint) {
     std::memcpy(d, &out, 4);
 }
 
+// Two pixels at once: vectors of 16-bit lanes, R G B A of each pixel in
+// turn, computed lane for lane as blend4() and shadePixel() compute them
+// (every intermediate fits 16 bits), so both paths draw the same bytes.
+// Written with the compiler's vector extensions: SSE2 on x86-64, NEON on
+// ARM, 128-bit SIMD on the web, or plain code where there is none.
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+using U8x8 = uint8_t __attribute__((vector_size(8)));
+using U32x2 = uint32_t __attribute__((vector_size(8)));
+
+inline U16x8 widen(U32x2 v) { return __builtin_convertvector(__builtin_bit_cast(U8x8, v), U16x8); }
+inline U32x2 narrow(U16x8 v) { return __builtin_bit_cast(U32x2, __builtin_convertvector(v, U8x8)); }
+// A weight of 0..255 per pixel, repeated over the pixel's four lanes.
+inline U16x8 perPixel(uint32_t w0, uint32_t w1) { return widen(U32x2{w0, w1} * 0x01010101u); }
+inline U16x8 lerp2(U16x8 a, U16x8 b, U16x8 t) { return (a * (256 - t) + b * t + 128) >> 8; }
+inline U16x8 div255x2(U16x8 x) {
+    const U16x8 t = x + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Tints two bilinear samples and puts them over the pixels at `d`.
+// Opaque: every texel read is opaque and the quad's opacity full, so the
+// samples are opaque and, blended normally, simply replace the pixels.
+template <bool Additive, bool Plain>
+inline void shade2(uint8_t* d, U16x8 s, U16x8 tint, bool opaque) {
+    if constexpr (!Plain) s = div255x2(s * tint);
+    if (!Additive && opaque) {
+        const U32x2 words = narrow(s);
+        std::memcpy(d, &words, 8);
+        return;
+    }
+    const U16x8 sa = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
+    U32x2 words;
+    std::memcpy(&words, d, 8);
+    const U16x8 dst = widen(words);
+    U16x8 out;
+    if constexpr (Additive) out = dst + s;
+    else out = s + div255x2(dst * (255 - sa));
+    out = out > 255 ? U16x8{} + 255 : out;
+    out = sa == 0 ? dst : out;  // nothing shows: the pixel stays as it was
+    words = narrow(out);
+    std::memcpy(d, &words, 8);
+}
+
+// Two side-by-side texels as one word, the left one in the low half.
+inline uint64_t texelPair(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
 // Floor of a / b for b > 0.
 inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -217,6 +267,35 @@ void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t 
     uint8_t* d = row + size_t(x0) * 4;
     int64_t k = 0;
     for (; k < first; ++k, d += 4, tx += dtx, ty += dty) edgeAt(d, tx, ty);
+    const U16x8 tint2 = {uint16_t(tint.r), uint16_t(tint.g), uint16_t(tint.b), uint16_t(tint.a),
+                         uint16_t(tint.r), uint16_t(tint.g), uint16_t(tint.b), uint16_t(tint.a)};
+    const bool fullAlpha = tint.a == 255;
+    for (; k + 1 <= last; k += 2, d += 8) {
+        uint64_t top[2], bottom[2];
+        uint32_t ax[2], wy[2] = {ay, ay};
+        for (int i = 0; i < 2; ++i, tx += dtx, ty += dty) {
+            if constexpr (!Flat) {
+                ra = smp.px + size_t(ty >> 16) * stride;
+                rb = ra + stride;
+                wy[i] = uint32_t(ty >> 8) & 255;
+            }
+            const size_t xa = size_t(tx >> 16) * 4;
+            ax[i] = uint32_t(tx >> 8) & 255;
+            top[i] = texelPair(ra + xa);
+            bottom[i] = texelPair(rb + xa);
+        }
+        // All eight texels transparent: nothing to draw.
+        if ((top[0] | top[1] | bottom[0] | bottom[1]) == 0) continue;
+        const U32x2 a = {uint32_t(top[0]), uint32_t(top[1])}, b = {uint32_t(top[0] >> 32), uint32_t(top[1] >> 32)};
+        const U32x2 c = {uint32_t(bottom[0]), uint32_t(bottom[1])},
+                    e = {uint32_t(bottom[0] >> 32), uint32_t(bottom[1] >> 32)};
+        constexpr uint64_t kAlphas = 0xFF000000FF000000ull;
+        const bool opaque = fullAlpha && (top[0] & top[1] & bottom[0] & bottom[1] & kAlphas) == kAlphas;
+        const U16x8 wx = perPixel(ax[0], ax[1]);
+        shade2<Additive, Plain>(
+            d, lerp2(lerp2(widen(a), widen(b), wx), lerp2(widen(c), widen(e), wx), perPixel(wy[0], wy[1])), tint2,
+            opaque);
+    }
     for (; k <= last; ++k, d += 4, tx += dtx, ty += dty) {
         if constexpr (!Flat) {
             ay = uint32_t(ty >> 8) & 255;

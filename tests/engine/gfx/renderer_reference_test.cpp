@@ -1,0 +1,100 @@
+// The fast rasterizer against the plain one: many small scenes of turned,
+// stretched, flipped and clamped quads over textures with transparent runs,
+// colour without alpha and channels brighter than their alpha, tinted and
+// plain, normal and additive, bilinear and nearest, whole and clipped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/quads.h"
+#include "engine/software_renderer.h"
+#include "reference_raster.h"
+
+namespace {
+
+using namespace eng;
+
+// A small deterministic generator: the scenes are the same on every machine.
+struct Lcg {
+    uint64_t s;
+    uint32_t next() {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(s >> 33);
+    }
+    int in(int lo, int hi) { return lo + int(next() % uint32_t(hi - lo + 1)); }
+    float real(float lo, float hi) { return lo + (hi - lo) * float(next() % 100000) / 100000.f; }
+};
+
+RefPtr<Texture> texture(const std::string& name, int w, int h, Lcg& rng) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int kind = rng.in(0, 9);
+            uint8_t r = 0, g = 0, b = 0, a = 0;
+            if (kind <= 3) {
+                // transparent: the runs around an effect
+            } else if (kind <= 5) {
+                a = 255, r = uint8_t(rng.in(0, 255)), g = uint8_t(rng.in(0, 255)), b = uint8_t(rng.in(0, 255));
+            } else if (kind <= 7) {
+                a = uint8_t(rng.in(1, 254)), r = uint8_t(rng.in(0, a)), g = uint8_t(rng.in(0, a)), b = uint8_t(rng.in(0, a));
+            } else if (kind == 8) {
+                r = uint8_t(rng.in(1, 255)), g = uint8_t(rng.in(0, 255));  // light with no coverage
+            } else {
+                a = uint8_t(rng.in(0, 60)), r = uint8_t(rng.in(100, 255)), b = uint8_t(rng.in(0, 255));  // brighter than its alpha
+            }
+            // Rows of one texel repeated, as flat areas are.
+            if (x > 0 && y % 3 == 1) {
+                const size_t prev = px.size() - 4;
+                r = px[prev], g = px[prev + 1], b = px[prev + 2], a = px[prev + 3];
+            }
+            px.insert(px.end(), {r, g, b, a});
+        }
+    return makeRef<Texture>(name, w, h, px);
+}
+
+TEST(RendererMatchesReference, RandomScenes) {
+    constexpr int kW = 97, kH = 71;
+    Lcg rng{12345};
+    std::vector<RefPtr<Texture>> textures = {texture("1x1", 1, 1, rng), texture("2x2", 2, 2, rng),
+                                             texture("3x1", 3, 1, rng), texture("17x13", 17, 13, rng),
+                                             texture("64x9", 64, 9, rng), texture("40x40", 40, 40, rng)};
+    const Color4 colors[] = {{255, 255, 255, 255}, {255, 255, 255, 128}, {0, 246, 255, 255}, {255, 230, 150, 215},
+                             {216, 156, 201, 3},   {10, 20, 30, 255},    {255, 255, 255, 1}};
+    for (int scene = 0; scene < 300; ++scene) {
+        SCOPED_TRACE("scene " + std::to_string(scene));
+        RenderList list;
+        for (int n = rng.in(1, 6); n > 0; --n) {
+            const float w = rng.real(0.5f, 90), h = rng.real(0.5f, 60);
+            const float angle = rng.in(0, 2) == 0 ? rng.real(0, 6.3f) : float(rng.in(0, 3)) * 1.5707964f;
+            const float c = std::cos(angle), s = std::sin(angle);
+            const Affine world{c, s, -s, c, rng.real(-20, kW + 10), rng.real(-20, kH + 10)};
+            const Rect rect{{-w / 2, -h / 2}, {w, h}};
+            const Color4 color = colors[rng.in(0, 6)];
+            const BlendMode blend = rng.in(0, 1) ? BlendMode::Additive : BlendMode::Normal;
+            if (rng.in(0, 7) == 0) {
+                addColorQuad(list, world, rect, color, blend);
+                continue;
+            }
+            Texture* tex = textures[size_t(rng.in(0, int(textures.size()) - 1))].get();
+            // Mostly inside the texture, some flipped, some reaching past its edges.
+            float u0 = rng.real(-0.3f, 0.6f), v0 = rng.real(-0.3f, 0.6f);
+            float u1 = u0 + rng.real(0.05f, 1.0f), v1 = v0 + rng.real(0.05f, 1.0f);
+            if (rng.in(0, 3) == 0) std::swap(u0, u1);
+            addTextureQuad(list, world, rect, tex, u0, v0, u1, v1, color, blend);
+        }
+        RasterOptions opt;
+        opt.sampling = rng.in(0, 4) == 0 ? Sampling::Nearest : Sampling::Bilinear;
+        if (rng.in(0, 2) == 0) opt.clip = {rng.in(-5, kW - 1), rng.in(-5, kH - 1), rng.in(0, kW), rng.in(0, kH)};
+        const Color4 clear{uint8_t(rng.in(0, 255)), uint8_t(rng.in(0, 255)), uint8_t(rng.in(0, 255)), 255};
+        Image fast(kW, kH, clear), plain(kW, kH, clear);
+        rasterize(list, fast, opt);
+        reference::draw(list, plain, opt);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) ASSERT_EQ(fast.at(x, y), plain.at(x, y)) << "pixel " << x << "," << y;
+    }
+}
+
+}  // namespace
