@@ -52,14 +52,21 @@ inline uint32_t texel(const uint8_t* p) {
 
 // Texel fetch for each pixel format, as one premultiplied RGBA word; `x`
 // counts texels along a row.
+// pair(): texels x and x + 1 as one word, x in the low half.
 struct Rgba8Texels {
     static constexpr size_t kBytes = 4;
     static uint32_t at(const uint8_t* row, size_t x) { return texel(row + x * 4); }
+    static uint64_t pair(const uint8_t* row, size_t x) {
+        uint64_t v;
+        std::memcpy(&v, row + x * 4, 8);
+        return v;
+    }
 };
 // Coverage alone is white at that alpha: every channel is the alpha.
 struct A8Texels {
     static constexpr size_t kBytes = 1;
     static uint32_t at(const uint8_t* row, size_t x) { return uint32_t(row[x]) * 0x01010101u; }
+    static uint64_t pair(const uint8_t* row, size_t x) { return at(row, x) | uint64_t(at(row, x + 1)) << 32; }
 };
 
 // Texture positions in 1/65536 texel, texel centres at +32768: the
@@ -201,13 +208,6 @@ inline void shade2(uint8_t* d, U16x8 s, U16x8 tint, bool opaque) {
     std::memcpy(d, &words, 8);
 }
 
-// Two side-by-side texels as one word, the left one in the low half.
-inline uint64_t texelPair(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
 // Floor of a / b for b > 0.
 inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -279,10 +279,10 @@ void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t 
                 rb = ra + stride;
                 wy[i] = uint32_t(ty >> 8) & 255;
             }
-            const size_t xa = size_t(tx >> 16) * 4;
+            const size_t xa = size_t(tx >> 16);
             ax[i] = uint32_t(tx >> 8) & 255;
-            top[i] = texelPair(ra + xa);
-            bottom[i] = texelPair(rb + xa);
+            top[i] = Fmt::pair(ra, xa);
+            bottom[i] = Fmt::pair(rb, xa);
         }
         // All eight texels transparent: nothing to draw.
         if ((top[0] | top[1] | bottom[0] | bottom[1]) == 0) continue;

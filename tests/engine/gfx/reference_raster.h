@@ -21,7 +21,12 @@ struct Tex {
     const eng::Texture* t;
     int w, h;
     Px at(int x, int y) const {
-        const uint8_t* p = &t->pixels()[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        const size_t i = size_t(y) * size_t(w) + size_t(x);
+        if (t->format() == eng::PixelFormat::A8) {
+            const int a = t->pixels()[i];  // coverage alone: white at that alpha
+            return {{a, a, a, a}};
+        }
+        const uint8_t* p = &t->pixels()[i * 4];
         return {{p[0], p[1], p[2], p[3]}};
     }
 };
@@ -124,7 +129,7 @@ inline void draw(const eng::RenderList& list, eng::Image& img, const eng::Raster
         Tex tex{q.texture, 0, 0};
         if (q.texture) {
             tex.w = q.texture->width(), tex.h = q.texture->height();
-            if (tex.w <= 0 || tex.h <= 0 || q.texture->pixels().size() < size_t(tex.w) * size_t(tex.h) * 4) continue;
+            if (tex.w <= 0 || tex.h <= 0 || q.texture->pixels().size() < q.texture->byteSize()) continue;
         }
         bool finite = true;
         for (const eng::Vec2& t : q.uv) finite = finite && std::isfinite(t.x) && std::isfinite(t.y);

@@ -1,7 +1,8 @@
 // The fast rasterizer against the plain one: many small scenes of turned,
 // stretched, flipped and clamped quads over textures with transparent runs,
-// colour without alpha and channels brighter than their alpha, tinted and
-// plain, normal and additive, bilinear and nearest, whole and clipped.
+// colour without alpha and channels brighter than their alpha, and over
+// coverage-only textures; tinted and plain, normal and additive, bilinear
+// and nearest, whole and clipped.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,12 +56,23 @@ RefPtr<Texture> texture(const std::string& name, int w, int h, Lcg& rng) {
     return makeRef<Texture>(name, w, h, px);
 }
 
+// Coverage alone, as glyph pages hold it: runs of nothing, full and partial.
+RefPtr<Texture> coverage(const std::string& name, int w, int h, Lcg& rng) {
+    std::vector<uint8_t> px;
+    for (int i = 0; i < w * h; ++i) {
+        const int kind = rng.in(0, 3);
+        px.push_back(kind <= 1 ? 0 : kind == 2 ? 255 : uint8_t(rng.in(1, 254)));
+    }
+    return makeRef<Texture>(name, w, h, px, PixelFormat::A8);
+}
+
 TEST(RendererMatchesReference, RandomScenes) {
     constexpr int kW = 97, kH = 71;
     Lcg rng{12345};
     std::vector<RefPtr<Texture>> textures = {texture("1x1", 1, 1, rng), texture("2x2", 2, 2, rng),
                                              texture("3x1", 3, 1, rng), texture("17x13", 17, 13, rng),
-                                             texture("64x9", 64, 9, rng), texture("40x40", 40, 40, rng)};
+                                             texture("64x9", 64, 9, rng), texture("40x40", 40, 40, rng),
+                                             coverage("a8 1x1", 1, 1, rng), coverage("a8 23x11", 23, 11, rng)};
     const Color4 colors[] = {{255, 255, 255, 255}, {255, 255, 255, 128}, {0, 246, 255, 255}, {255, 230, 150, 215},
                              {216, 156, 201, 3},   {10, 20, 30, 255},    {255, 255, 255, 1}};
     for (int scene = 0; scene < 300; ++scene) {
