@@ -48,6 +48,9 @@ public:
     const uint8_t* data() const { return map_ ? static_cast<const uint8_t*>(map_) : owned_.data(); }
     size_t size() const { return map_ ? mapSize_ : owned_.size(); }
     bool mapped() const { return map_ != nullptr; }
+    // Gives the mapped pages back to the system: they stay in the page cache
+    // and are read in again when next touched. The bytes do not change.
+    void releaseResidentPages() const;
 
 private:
     friend FileReadResult mapRegularFile(const std::string& path, uint64_t limit, FileBytes& out);

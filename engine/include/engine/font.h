@@ -31,6 +31,9 @@ public:
     ~TrueTypeFont() override;
     const std::string& path() const { return path_; }
     bool hasGlyph(uint32_t codePoint) const;
+    // Lets the pages of the font file read so far go (a CJK font is megabytes
+    // and a few glyphs touch much of it); they are read again when needed.
+    void releaseFilePages() const { data_.releaseResidentPages(); }
 
     // Metrics for a font size in points (one point is one pixel of the glyph page).
     struct Metrics {

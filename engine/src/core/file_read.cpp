@@ -133,6 +133,11 @@ FileBytes& FileBytes::operator=(FileBytes&& o) noexcept {
 
 FileBytes::~FileBytes() { reset(); }
 
+void FileBytes::releaseResidentPages() const {
+    // A private read-only file mapping: dropped pages come back from the file.
+    if (map_) ::madvise(map_, mapSize_, MADV_DONTNEED);
+}
+
 void FileBytes::reset() {
     if (map_) ::munmap(map_, mapSize_);
     map_ = nullptr;

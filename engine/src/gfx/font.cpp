@@ -202,9 +202,12 @@ void GlyphAtlas::clearCache() { glyphAtlases().clear(); }
 GlyphAtlas::GlyphAtlas(RefPtr<TrueTypeFont> font, float size) : font_(std::move(font)), size_(size) {}
 
 void GlyphAtlas::prepare(const std::vector<uint32_t>& codePoints) {
+    bool baked = false;
     for (uint32_t cp : codePoints)
-        if (!glyphs_.count(cp)) glyphs_[cp] = bake(cp);
+        if (!glyphs_.count(cp)) glyphs_[cp] = bake(cp), baked = true;
     publish();
+    // The glyphs are on the page: the outlines read for them may go.
+    if (baked) font_->releaseFilePages();
 }
 
 const GlyphAtlas::Glyph& GlyphAtlas::glyph(uint32_t cp) {
@@ -212,6 +215,7 @@ const GlyphAtlas::Glyph& GlyphAtlas::glyph(uint32_t cp) {
     if (it != glyphs_.end()) return it->second;
     auto& g = glyphs_[cp] = bake(cp);
     publish();
+    font_->releaseFilePages();
     return g;
 }
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <filesystem>
 #include <vector>
@@ -129,6 +131,34 @@ TEST_F(FileReadTest, AMappedFileHasItsBytesInPlaceAndHostileFilesAreRefused) {
     writeFile(path("empty"), "");
     ASSERT_TRUE(eng::mapRegularFile(path("empty"), 64, moved).ok());
     EXPECT_EQ(moved.size(), 0u);
+}
+
+// Resident kilobytes of the mapping that starts at `at` (from /proc/self/smaps).
+long residentKb(const void* at) {
+    std::ifstream smaps("/proc/self/smaps");
+    char start[32];
+    std::snprintf(start, sizeof start, "%lx-", reinterpret_cast<unsigned long>(at));
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        if (line.find('-') != std::string::npos && line.find(':') > line.find(' ')) inside = line.rfind(start, 0) == 0;
+        if (inside && line.rfind("Rss:", 0) == 0) return std::stol(line.substr(4));
+    }
+    return -1;
+}
+
+// A font's pages read so far can be handed back; the bytes read the same after.
+TEST_F(FileReadTest, AMappedFilesPagesGoBackAndItsBytesStayTheSame) {
+    std::string content;
+    for (int i = 0; i < 64 * 1024; ++i) content.push_back(char('a' + i % 26));
+    writeFile(path("font"), content);
+    eng::FileBytes bytes;
+    ASSERT_TRUE(eng::mapRegularFile(path("font"), content.size(), bytes).ok());
+    ASSERT_TRUE(bytes.mapped());
+    EXPECT_EQ(std::string(bytes.data(), bytes.data() + bytes.size()), content);
+    ASSERT_GT(residentKb(bytes.data()), 0);
+    bytes.releaseResidentPages();
+    EXPECT_EQ(residentKb(bytes.data()), 0);
+    EXPECT_EQ(std::string(bytes.data(), bytes.data() + bytes.size()), content);
 }
 
 TEST_F(FileReadTest, LimitsAreNamedTheWayMessagesShowThem) {
