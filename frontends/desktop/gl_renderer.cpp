@@ -124,6 +124,11 @@ GlRenderer::Bound GlRenderer::textureFor(const eng::Texture* t) {
     if (!t) return {white_, false};
     const bool coverage = t->format() == eng::PixelFormat::A8;
     auto it = textures_.find(t->id());
+    if (it != textures_.end() && (it->second.width != t->storedWidth() || it->second.height != t->storedHeight())) {
+        glDeleteTextures(1, &it->second.id);  // kept at another density now
+        textures_.erase(it);
+        it = textures_.end();
+    }
     if (it != textures_.end()) {
         it->second.lastFrame = frame_;
         if (it->second.version != t->version()) updateRows(*t, it->second);
@@ -137,10 +142,11 @@ GlRenderer::Bound GlRenderer::textureFor(const eng::Texture* t) {
     const std::vector<uint8_t>& px = t->pixels();
     const int channels = eng::bytesPerTexel(t->format());
     const GLenum format = glFormat(t->format());
-    FittedImage fitted = fitTexture(px.data(), t->width(), t->height(), maxTextureSize_, channels);
+    const int w = t->storedWidth(), h = t->storedHeight();
+    FittedImage fitted = fitTexture(px.data(), w, h, maxTextureSize_, channels);
     // Rows go up top row first, so v = 0 samples the top of the image.
     if (fitted.rgba.empty())
-        glTexImage2D(GL_TEXTURE_2D, 0, format, t->width(), t->height(), 0, format, GL_UNSIGNED_BYTE, px.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, format, GL_UNSIGNED_BYTE, px.data());
     else
         glTexImage2D(GL_TEXTURE_2D, 0, format, fitted.width, fitted.height, 0, format, GL_UNSIGNED_BYTE,
                      fitted.rgba.data());
@@ -150,7 +156,7 @@ GlRenderer::Bound GlRenderer::textureFor(const eng::Texture* t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    textures_[t->id()] = {id, frame_, t->version(), !fitted.rgba.empty()};
+    textures_[t->id()] = {id, frame_, t->version(), !fitted.rgba.empty(), w, h};
     return {id, coverage};
 }
 
@@ -164,13 +170,13 @@ void GlRenderer::updateRows(const eng::Texture& t, CachedTexture& cached) {
     const GLenum format = glFormat(t.format());
     if (cached.halved) {
         // Too big for the GL: it was uploaded shrunk, so shrink it again whole.
-        FittedImage fitted = fitTexture(px.data(), t.width(), t.height(), maxTextureSize_, channels);
+        FittedImage fitted = fitTexture(px.data(), t.storedWidth(), t.storedHeight(), maxTextureSize_, channels);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, fitted.width, fitted.height, format, GL_UNSIGNED_BYTE,
                         fitted.rgba.data());
         return;
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, t.width(), bottom - top, format, GL_UNSIGNED_BYTE,
-                    px.data() + static_cast<size_t>(top) * static_cast<size_t>(t.width()) * channels);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, t.storedWidth(), bottom - top, format, GL_UNSIGNED_BYTE,
+                    px.data() + static_cast<size_t>(top) * static_cast<size_t>(t.storedWidth()) * channels);
 }
 
 void GlRenderer::evictUnused() {
@@ -221,7 +227,10 @@ bool GlRenderer::prepare(const eng::RenderList& list, int fbWidth, int fbHeight,
         if (const eng::Texture* t = q.texture) {
             // Pictures decode here on their first draw; once uploaded they are known good.
             const size_t need = t->byteSize();
-            if (need == 0 || (!textures_.count(t->id()) && t->pixels().size() < need)) continue;
+            auto known = textures_.find(t->id());
+            const bool uploaded = known != textures_.end() && known->second.width == t->storedWidth() &&
+                                  known->second.height == t->storedHeight();
+            if (need == 0 || (!uploaded && t->pixels().size() < need)) continue;
         }
         drawn_.push_back(&q);
     }

@@ -55,6 +55,7 @@ private:
         uint64_t lastFrame;
         uint64_t version;  // of the texture's pixels when last uploaded
         bool halved;       // uploaded shrunk to fit the GL's limit
+        int width, height; // the texture's stored size then: another one is uploaded anew
     };
     // A GL texture, and whether it holds coverage alone (an A8 texture).
     struct Bound {

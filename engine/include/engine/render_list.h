@@ -30,12 +30,24 @@ constexpr int bytesPerTexel(PixelFormat f) { return f == PixelFormat::A8 ? 1 : 4
 // texture) releases the decoded pixels again; asking once more decodes anew.
 // Decoding may run on a loading thread while the main thread draws: the
 // pixels are guarded, and only the main thread releases them.
+//
+// Two sizes: the logical one (width(), height()), which frames, sprites and
+// every size on screen are computed from, and the stored one, the pixels
+// actually kept. A picture drawn smaller than it was made is kept at the
+// density it is drawn at (stored texels per logical texel, at most 1);
+// renderers sample the stored pixels with the same 0..1 coordinates, so
+// nothing that draws needs to know.
 class Texture : public Ref {
 public:
-    // Decodes the pixels; empty on failure (the source reports it).
-    using Source = std::function<std::vector<uint8_t>()>;
+    // Decodes the pixels at the stored size asked for; empty on failure (the
+    // source reports it).
+    using Source = std::function<std::vector<uint8_t>(int storedWidth, int storedHeight)>;
 
+    // Made in memory and kept as given: stored size = logical size.
     Texture(std::string name, int width, int height, std::vector<uint8_t> pixels,
+            PixelFormat format = PixelFormat::Rgba8);
+    // Made in memory already stored smaller than its logical size.
+    Texture(std::string name, int width, int height, int storedWidth, int storedHeight, std::vector<uint8_t> pixels,
             PixelFormat format = PixelFormat::Rgba8);
     // Decoded pictures are RGBA8.
     Texture(std::string name, int width, int height, Source source);
@@ -43,9 +55,13 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     PixelFormat format() const { return format_; }
+    // The size of pixels(): what the next decode makes when none is in memory.
+    int storedWidth() const;
+    int storedHeight() const;
     // Bytes the pixels take when all there.
     size_t byteSize() const {
-        return size_t(width_ > 0 ? width_ : 0) * size_t(height_ > 0 ? height_ : 0) * size_t(bytesPerTexel(format_));
+        return size_t(storedWidth_ > 0 ? storedWidth_ : 0) * size_t(storedHeight_ > 0 ? storedHeight_ : 0) *
+               size_t(bytesPerTexel(format_));
     }
     // Row 0 is the top. Decodes on first use; empty when decoding failed
     // (then it is not tried again).
@@ -56,6 +72,13 @@ public:
     bool reloadable() const { return static_cast<bool>(source_); }
     // Drops the decoded pixels of a reloadable texture; the others keep theirs.
     void releasePixels();
+    // Keeps a reloadable texture's pixels at this density (clamped to
+    // 1/64..1) from now on: pixels decoded at another one go, and the next
+    // decode makes the new stored size. Returns whether the stored size
+    // changed. Main thread, with no decode running; in-memory textures keep
+    // theirs (false).
+    bool setDensity(float density);
+    float density() const { return density_; }
     uint64_t id() const { return id_; }  // unique per texture, for back-end caches
 
     // Pixels changed in place (a glyph page that gained glyphs): the rows
@@ -70,6 +93,8 @@ public:
 private:
     std::string name_;
     int width_, height_;
+    int storedWidth_, storedHeight_;
+    float density_ = 1;
     PixelFormat format_ = PixelFormat::Rgba8;
     Source source_;
     mutable std::mutex mutex_;
@@ -80,6 +105,10 @@ private:
     uint64_t changedFromVersion_ = 0;  // the latest change took this version to the next
     int changedTop_ = 0, changedBottom_ = 0;
 };
+
+// The stored length of a side of `logical` texels at `density`: rounded,
+// at least 1, at most the logical length.
+int storedSide(int logical, float density);
 
 enum class BlendMode { Normal, Additive };
 

@@ -29,6 +29,10 @@ Result<RefPtr<Texture>> decodePng(const std::vector<uint8_t>& bytes, std::string
 bool isPix(const uint8_t* data, size_t size);
 Result<ImageInfo> pixInfo(const uint8_t* data, size_t size, std::string_view name);
 Result<std::vector<uint8_t>> decodePixPixels(const std::vector<uint8_t>& bytes, std::string_view name);
+// The same pixels box-filtered down to a stored size (see BoxShrink), a row
+// at a time: the full-size picture is never held whole.
+Result<std::vector<uint8_t>> decodePixShrunk(const std::vector<uint8_t>& bytes, std::string_view name,
+                                             int storedWidth, int storedHeight);
 // Either format, told apart by its first bytes; the texture keeps the pixels.
 Result<RefPtr<Texture>> decodeImage(const std::vector<uint8_t>& bytes, std::string_view name);
 // The size of a picture from its first bytes (the first 64 are enough).
@@ -59,6 +63,12 @@ public:
     // A host that never draws (or draws only on request) turns prefetching
     // off: pictures then decode only when something asks for their pixels.
     void setPrefetchEnabled(bool on) { prefetchEnabled_ = on; }
+    // The density pictures from files are kept at (see Texture::setDensity):
+    // those cached now drop pixels decoded at another one (waiting for a
+    // prefetch first), those loaded later start at it. 1 until a host sets
+    // it from what it draws at (see pictureDensity).
+    void setDensity(float density);
+    float density() const { return density_; }
     // Calls f(const Texture&) for every cached texture.
     template <class F>
     void forEach(F f) const {
@@ -82,6 +92,7 @@ private:
     std::thread loader_;
     std::atomic<bool> loaderDone_{true};
     bool prefetchEnabled_ = true;
+    float density_ = 1;
 };
 
 // For a renderer that draws from the textures' own pixels (the software

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "engine/render_list.h"
 
@@ -9,21 +10,44 @@ namespace {
 std::atomic<uint64_t> nextTextureId{1};
 }
 
+int storedSide(int logical, float density) {
+    if (logical <= 1) return std::max(logical, 0);
+    if (!(density < 1)) return logical;
+    return std::clamp(int(std::lround(double(logical) * double(density))), 1, logical);
+}
+
 Texture::Texture(std::string name, int width, int height, std::vector<uint8_t> pixels, PixelFormat format)
+    : Texture(std::move(name), width, height, width, height, std::move(pixels), format) {}
+
+Texture::Texture(std::string name, int width, int height, int storedWidth, int storedHeight,
+                 std::vector<uint8_t> pixels, PixelFormat format)
     : name_(std::move(name)),
       width_(width),
       height_(height),
+      storedWidth_(storedWidth),
+      storedHeight_(storedHeight),
       format_(format),
       pixels_(std::move(pixels)),
-      id_(nextTextureId++) {}
+      id_(nextTextureId++) {
+    if (storedWidth_ < width_ && width_ > 0) density_ = float(storedWidth_) / float(width_);
+}
 
 Texture::Texture(std::string name, int width, int height, Source source)
-    : name_(std::move(name)), width_(width), height_(height), source_(std::move(source)), id_(nextTextureId++) {}
+    : name_(std::move(name)),
+      width_(width),
+      height_(height),
+      storedWidth_(width),
+      storedHeight_(height),
+      source_(std::move(source)),
+      id_(nextTextureId++) {}
+
+int Texture::storedWidth() const { return storedWidth_; }
+int Texture::storedHeight() const { return storedHeight_; }
 
 const std::vector<uint8_t>& Texture::pixels() const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (pixels_.empty() && source_ && !failed_) {
-        pixels_ = source_();
+        pixels_ = source_(storedWidth_, storedHeight_);
         // A decoder that disagrees with the size the header promised is as good as failed.
         if (pixels_.size() != byteSize()) {
             pixels_.clear();
@@ -32,6 +56,22 @@ const std::vector<uint8_t>& Texture::pixels() const {
         }
     }
     return pixels_;
+}
+
+bool Texture::setDensity(float density) {
+    if (!source_ || !std::isfinite(density)) return false;
+    density = std::clamp(density, 1.f / 64, 1.f);
+    std::lock_guard<std::mutex> lock(mutex_);
+    density_ = density;
+    const int w = storedSide(width_, density), h = storedSide(height_, density);
+    if (w == storedWidth_ && h == storedHeight_) return false;
+    storedWidth_ = w;
+    storedHeight_ = h;
+    std::vector<uint8_t>().swap(pixels_);
+    // A new stored size is a new picture to whoever keeps a copy: every
+    // older version differs in all rows.
+    changedFromVersion_ = ++version_;
+    return true;
 }
 
 bool Texture::resident() const {
@@ -49,14 +89,14 @@ void Texture::markChanged(int top, int bottom) {
     // Only the latest change is kept in detail; a copy older than that is
     // updated whole (pages are small, and changes come once per label text).
     changedFromVersion_ = version_++;
-    changedTop_ = std::clamp(top, 0, height_);
-    changedBottom_ = std::clamp(bottom, changedTop_, height_);
+    changedTop_ = std::clamp(top, 0, storedHeight_);
+    changedBottom_ = std::clamp(bottom, changedTop_, storedHeight_);
 }
 
 std::pair<int, int> Texture::changedRowsSince(uint64_t version) const {
     if (version == version_) return {0, 0};
     if (version == changedFromVersion_) return {changedTop_, changedBottom_};
-    return {0, height_};
+    return {0, storedHeight_};
 }
 
 }  // namespace eng

@@ -80,8 +80,8 @@ struct Sampler {
     explicit Sampler(const Texture* t) {
         if (!t) return;
         px = t->pixels().data();
-        w = t->width();
-        h = t->height();
+        w = t->storedWidth();
+        h = t->storedHeight();
         stride = size_t(w) * size_t(bytesPerTexel(t->format()));
         loX = -32768, hiX = w * 65536 - 32768, loY = -32768, hiY = h * 65536 - 32768;
     }
@@ -456,7 +456,7 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
     for (const Quad& q : list.quads) {
         if (q.color.a == 0) continue;
         // A texture whose pixels do not cover its size would be read past the end.
-        if (q.texture && (q.texture->width() <= 0 || q.texture->height() <= 0 ||
+        if (q.texture && (q.texture->storedWidth() <= 0 || q.texture->storedHeight() <= 0 ||
                           q.texture->pixels().size() < q.texture->byteSize()))
             continue;
         bool finiteUv = true;

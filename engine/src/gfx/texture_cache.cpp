@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/box_filter.h"
 #include "stb_image.h"
 
 namespace eng {
@@ -208,18 +209,29 @@ Result<RefPtr<Texture>> TextureCache::load(std::string_view name) {
     // Runs on whichever thread first needs the pixels; the asset reader and
     // the decoders only report through the (locked) failure log.
     std::string file(name);
-    Texture::Source source = [file, info = info.value] {
+    Texture::Source source = [file, info = info.value](int storedWidth, int storedHeight) {
         auto bytes = Assets::get().readBytes(file);
         if (!bytes) return std::vector<uint8_t>();
+        const bool shrink = storedWidth != info.width || storedHeight != info.height;
+        if (shrink && isPix(bytes.value.data(), bytes.value.size())) {
+            auto info2 = pixInfo(bytes.value.data(), bytes.value.size(), file);
+            if (info2 && (info2.value.width != info.width || info2.value.height != info.height)) {
+                Assets::get().fail(file, "picture changed size since it was first read");
+                return std::vector<uint8_t>();
+            }
+            return std::move(decodePixShrunk(bytes.value, file, storedWidth, storedHeight).value);
+        }
         int w = 0, h = 0;
         auto px = decodeImagePixels(bytes.value, file, w, h);
         if (px && (w != info.width || h != info.height)) {
             Assets::get().fail(file, "picture changed size since it was first read");
             return std::vector<uint8_t>();
         }
+        if (px && shrink) return boxShrink(px.value.data(), w, h, storedWidth, storedHeight);
         return std::move(px.value);
     };
     r.value = makeRef<Texture>(file, info.value.width, info.value.height, std::move(source));
+    r.value->setDensity(density_);
     textures_.emplace(file, r.value);
     return r;
 }
@@ -256,6 +268,16 @@ void TextureCache::prefetch(std::vector<RefPtr<Texture>> textures) {
 void TextureCache::finishPrefetch() {
     if (loader_.joinable()) loader_.join();
     prefetching_.clear();
+}
+
+void TextureCache::setDensity(float density) {
+    if (!(density > 0)) return;
+    density = std::min(density, 1.f);
+    if (density == density_) return;
+    // The loading thread reads the stored sizes being changed.
+    finishPrefetch();
+    density_ = density;
+    for (auto& [name, t] : textures_) t->setDensity(density);
 }
 
 bool TextureCache::prefetching() const { return !loaderDone_; }

@@ -1,0 +1,46 @@
+#pragma once
+// Shrinks premultiplied RGBA8 pictures by averaging the area each smaller
+// texel covers (a box filter), fed one row at a time so that a decoder can
+// hand over rows as it makes them and the full-size picture never has to
+// exist at once.
+//
+// Output texel (x, y) of a W x H -> w x h shrink covers the source area
+// [x W/w, (x+1) W/w) x [y H/h, (y+1) H/h); source texels that it covers in
+// part count by the part they cover. Each channel is the exact rounded mean,
+// so a premultiplied colour never exceeds its alpha and a flat area stays
+// flat. Sizes need not divide.
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+
+class BoxShrink {
+public:
+    // Both output sides are at least 1 and at most the source's.
+    BoxShrink(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+    // The next source row (srcWidth texels), top first.
+    void addRow(const uint8_t* row);
+    // Whether every source row has been added.
+    bool complete() const { return rowsIn_ == srcH_; }
+    // The shrunk picture, row 0 at the top; empty unless complete().
+    std::vector<uint8_t> take();
+    int width() const { return dstW_; }
+    int height() const { return dstH_; }
+
+private:
+    void emitRow(int y);
+    int srcW_, srcH_, dstW_, dstH_;
+    int rowsIn_ = 0;
+    // Per source column: the first output column it touches and how much of
+    // it goes there (in 1/dstW of a source texel); the rest goes to the next.
+    std::vector<int> colTarget_;
+    std::vector<uint32_t> colWeight_;
+    std::vector<uint32_t> rowSums_;    // one source row shrunk across, 4 per output texel
+    std::vector<uint64_t> acc_[2];     // the oldest output row still open, and the next
+    std::vector<uint8_t> out_;
+};
+
+// The whole picture at once.
+std::vector<uint8_t> boxShrink(const uint8_t* rgba, int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+
+}  // namespace eng
