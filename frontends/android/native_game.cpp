@@ -7,6 +7,7 @@
 #include "driver/session.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/texture_cache.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -145,6 +146,9 @@ void NativeGame::render() {
     eng::Director& d = eng::Director::get();
     list_.clear();
     eng::collectScene(d.runningScene(), list_);
+    // Pictures are kept at the density the surface draws them at.
+    eng::TextureCache::get().setPixelsPerPoint(d.contentScale());
+    eng::TextureCache::get().noteDrawn(list_);
     renderer_->draw(list_, widthPx_, heightPx_, d.contentScale());
 }
 

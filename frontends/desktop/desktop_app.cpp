@@ -250,6 +250,8 @@ void DesktopRun::applySize() {
     fbHeight_ = h;
     router_.setPixelRatio(ww > 0 ? float(w) / ww : 1.f, wh > 0 ? float(h) / wh : 1.f);
     eng::Director::get().setFrameSize({float(w), float(h)});
+    // Pictures are kept at the density this framebuffer draws them at.
+    eng::TextureCache::get().setPixelsPerPoint(eng::Director::get().contentScale());
 }
 
 void DesktopRun::handle(const SDL_Event& e) {
@@ -325,6 +327,7 @@ void DesktopRun::draw(bool takeShot) {
     const double listStart = threadCpuMs();
     list_.clear();
     eng::collectScene(d.runningScene(), list_);
+    eng::TextureCache::get().noteDrawn(list_);
     if (stats_ && d.statsShown()) stats_->collect(list_, float(fbHeight_) / d.contentScale());
     const double drawStart = threadCpuMs();
     cost_.list = drawStart - listStart;

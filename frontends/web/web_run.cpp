@@ -13,6 +13,7 @@
 #include "driver/node_path.h"
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/texture_cache.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -170,6 +171,9 @@ bool WebRun::draw(double nowMs) {
     // The backing store may be drawn at another size than the frame; the
     // design width always spans it.
     const float scale = static_cast<float>(backing_.width / kDesignWidth);
+    // Pictures are kept at the density the backing store draws them at.
+    eng::TextureCache::get().setPixelsPerPoint(scale);
+    eng::TextureCache::get().noteDrawn(list_);
     if (statsShown_ && d.statsShown()) stats_->collect(list_, static_cast<float>(backing_.height) / scale);
     // WebGL draws whole frames; one that shows what the canvas already
     // shows is not drawn at all (the canvas keeps its last frame).

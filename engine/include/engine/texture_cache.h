@@ -63,12 +63,21 @@ public:
     // A host that never draws (or draws only on request) turns prefetching
     // off: pictures then decode only when something asks for their pixels.
     void setPrefetchEnabled(bool on) { prefetchEnabled_ = on; }
-    // The density pictures from files are kept at (see Texture::setDensity):
-    // those cached now drop pixels decoded at another one (waiting for a
-    // prefetch first), those loaded later start at it. 1 until a host sets
-    // it from what it draws at (see pictureDensity).
-    void setDensity(float density);
-    float density() const { return density_; }
+    // Pictures from files are kept at the density they are drawn at (see
+    // Texture::setDensity): the host says how many pixels its screen draws
+    // per design point (HiDPI included). Each picture gets the lowest
+    // density level that serves the screen at the largest scale the picture
+    // has been drawn at (see noteDrawn). The screen's own level goes up as
+    // soon as more is needed and down only once it is two levels too high,
+    // so a small resize decodes nothing again. Changing a picture's density
+    // drops pixels decoded at the old one (a prefetch is waited for first).
+    // Until a host calls this, everything is kept at full size.
+    void setPixelsPerPoint(float pixelsPerPoint);
+    float density() const { return density_; }  // the screen's level
+    // A frame about to be drawn: a picture drawn larger than its stored
+    // pixels serve (an effect zoomed in) is kept denser from now on, decoded
+    // again before it is drawn. Returns how many were raised.
+    size_t noteDrawn(const RenderList& list);
     // Calls f(const Texture&) for every cached texture.
     template <class F>
     void forEach(F f) const {
@@ -92,8 +101,19 @@ private:
     std::thread loader_;
     std::atomic<bool> loaderDone_{true};
     bool prefetchEnabled_ = true;
+    float pixelsPerPoint_ = 1;
     float density_ = 1;
+    // Design points per logical texel, where a picture was drawn above 1.
+    std::map<std::string, float, std::less<>> largestScale_;
+    float densityFor(const std::string& name) const;
 };
+
+// Density levels 2^(-k/4), k = 0..8: from 1 down to kLowestPictureDensity in
+// quarter steps of a doubling. The atlases' padding (tools/assets) keeps
+// frames from bleeding into each other down to the lowest.
+constexpr float kLowestPictureDensity = 0.25f;
+// The lowest level that is at least `needed`.
+float pictureDensityLevel(float needed);
 
 // For a renderer that draws from the textures' own pixels (the software
 // one): the decoded pixels of pictures that were drawn, but not for a while,

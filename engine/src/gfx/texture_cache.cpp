@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "engine/box_filter.h"
 #include "stb_image.h"
@@ -231,7 +232,7 @@ Result<RefPtr<Texture>> TextureCache::load(std::string_view name) {
         return std::move(px.value);
     };
     r.value = makeRef<Texture>(file, info.value.width, info.value.height, std::move(source));
-    r.value->setDensity(density_);
+    r.value->setDensity(densityFor(file));
     textures_.emplace(file, r.value);
     return r;
 }
@@ -270,14 +271,73 @@ void TextureCache::finishPrefetch() {
     prefetching_.clear();
 }
 
-void TextureCache::setDensity(float density) {
-    if (!(density > 0)) return;
-    density = std::min(density, 1.f);
-    if (density == density_) return;
-    // The loading thread reads the stored sizes being changed.
-    finishPrefetch();
-    density_ = density;
-    for (auto& [name, t] : textures_) t->setDensity(density);
+namespace {
+constexpr int kDensitySteps = 8;  // levels below 1
+int levelStep(float needed) {
+    if (!(needed < 1)) return 0;
+    if (!(needed > kLowestPictureDensity)) return kDensitySteps;
+    // The step whose level is the first at or above `needed`; the small
+    // allowance keeps a level computed from itself where it is.
+    return std::clamp(int(std::floor(-4 * std::log2(double(needed)) + 1e-4)), 0, kDensitySteps);
+}
+float stepLevel(int step) { return float(std::exp2(-step / 4.0)); }
+}  // namespace
+
+float pictureDensityLevel(float needed) { return stepLevel(levelStep(needed)); }
+
+float TextureCache::densityFor(const std::string& name) const {
+    auto it = largestScale_.find(name);
+    if (it == largestScale_.end()) return density_;
+    return std::max(density_, pictureDensityLevel(pixelsPerPoint_ * it->second));
+}
+
+void TextureCache::setPixelsPerPoint(float pixelsPerPoint) {
+    if (!(pixelsPerPoint > 0) || !std::isfinite(pixelsPerPoint) || pixelsPerPoint == pixelsPerPoint_) return;
+    pixelsPerPoint_ = pixelsPerPoint;
+    // Steps count down from 1: a smaller step is a denser level. The
+    // current level stays while it serves the screen and is at most one
+    // step denser than needed; pictures drawn enlarged follow the exact
+    // scale in any case.
+    const int need = levelStep(pixelsPerPoint), now = levelStep(density_);
+    if (now > need || now < need - 1) density_ = stepLevel(need);
+    bool waited = false;
+    for (auto& [name, t] : textures_) {
+        const float d = densityFor(name);
+        if (d == t->density() || !t->reloadable()) continue;
+        // The loading thread reads the stored sizes being changed.
+        if (!waited) finishPrefetch();
+        waited = true;
+        t->setDensity(d);
+    }
+}
+
+size_t TextureCache::noteDrawn(const RenderList& list) {
+    size_t raised = 0;
+    auto length = [](float x, float y) { return std::sqrt(x * x + y * y); };
+    for (const Quad& q : list.quads) {
+        const Texture* t = q.texture;
+        if (!t || q.color.a == 0 || !(t->density() < 1) || !t->reloadable()) continue;
+        // Design points per logical texel along the quad's two edges.
+        float scale = 0;
+        for (int e : {1, 3}) {
+            const float texels = length((q.uv[e].x - q.uv[0].x) * float(t->width()),
+                                        (q.uv[e].y - q.uv[0].y) * float(t->height()));
+            if (texels > 0.5f)
+                scale = std::max(scale, length(q.corner[e].x - q.corner[0].x, q.corner[e].y - q.corner[0].y) / texels);
+        }
+        if (!std::isfinite(scale) || scale * pixelsPerPoint_ <= t->density()) continue;
+        auto it = textures_.find(t->name());
+        if (it == textures_.end() || it->second.get() != t) continue;  // not a cached picture
+        // Decoding on the loading thread: next frame.
+        if (isPrefetching(*t) && prefetching()) continue;
+        float& largest = largestScale_[t->name()];
+        largest = std::max(largest, scale);
+        const float d = densityFor(t->name());
+        if (d <= t->density()) continue;
+        if (isPrefetching(*t)) finishPrefetch();  // done: only the batch's references remain
+        if (it->second->setDensity(d)) ++raised;
+    }
+    return raised;
 }
 
 bool TextureCache::prefetching() const { return !loaderDone_; }
@@ -334,6 +394,7 @@ void TextureCache::remove(std::string_view name) {
 void TextureCache::clear() {
     finishPrefetch();
     textures_.clear();
+    largestScale_.clear();
 }
 
 }  // namespace eng

@@ -1,0 +1,97 @@
+// Shrinking premultiplied pictures by area: the weights of texels an output
+// texel covers in part, rows fed one at a time, and premultiplied edges.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/box_filter.h"
+#include "engine/random.h"
+
+using eng::BoxShrink;
+using eng::boxShrink;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+// Grey texels (all four channels equal), one value each: easy tables.
+Bytes greys(std::initializer_list<int> values) {
+    Bytes out;
+    for (int v : values)
+        for (int c = 0; c < 4; ++c) out.push_back(uint8_t(v));
+    return out;
+}
+
+}  // namespace
+
+TEST(BoxShrink, AreaWeightsForSizesThatDoAndDoNotDivide) {
+    struct Case {
+        const char* what;
+        int w, h, dw, dh;
+        Bytes in, want;
+    };
+    const Case cases[] = {
+        {"halves", 4, 1, 2, 1, greys({0, 100, 200, 250}), greys({50, 225})},
+        // 3 -> 2: each output covers one texel whole and half of the middle
+        // one: (2 * 30 + 90) / 3 = 50, (90 + 2 * 210) / 3 = 170.
+        {"three to two", 3, 1, 2, 1, greys({30, 90, 210}), greys({50, 170})},
+        // 5 -> 2: 2.5 texels each: (10 + 20 + 15) / 2.5 = 18, (15 + 40 + 50) / 2.5 = 42.
+        {"five to two", 5, 1, 2, 1, greys({10, 20, 30, 40, 50}), greys({18, 42})},
+        {"to one texel: the mean", 3, 2, 1, 1, greys({0, 30, 60, 90, 120, 150}), greys({75})},
+        // The centre texel of 3x3 falls a quarter into each of the 2x2
+        // outputs, each 2.25 texels large: 255 / 9 = 28.3.
+        {"centre of three by three", 3, 3, 2, 2, greys({0, 0, 0, 0, 255, 0, 0, 0, 0}), greys({28, 28, 28, 28})},
+        {"one pixel stays", 1, 1, 1, 1, greys({77}), greys({77})},
+        {"same size copies", 2, 1, 2, 1, greys({1, 2}), greys({1, 2})},
+        {"a column", 1, 4, 1, 2, greys({0, 10, 20, 30}), greys({5, 25})},
+        // Means of .5 round up.
+        {"rounding", 2, 1, 1, 1, greys({0, 1}), greys({1})},
+    };
+    for (const Case& c : cases) EXPECT_EQ(boxShrink(c.in.data(), c.w, c.h, c.dw, c.dh), c.want) << c.what;
+}
+
+TEST(BoxShrink, PremultipliedEdgesStayPremultipliedAndFlatAreasFlat) {
+    // Opaque red beside transparent: half the colour and half the alpha,
+    // never colour from the transparent side.
+    const Bytes edge = {255, 0, 0, 255, 0, 0, 0, 0};
+    EXPECT_EQ(boxShrink(edge.data(), 2, 1, 1, 1), (Bytes{128, 0, 0, 128}));
+
+    // Random premultiplied pictures at sizes that do not divide: no channel
+    // above its alpha, and a flat picture shrinks to the same texel.
+    eng::Random rnd(11);
+    for (int round = 0; round < 20; ++round) {
+        const int w = rnd.intInRange(1, 37), h = rnd.intInRange(1, 29);
+        const int dw = rnd.intInRange(1, w), dh = rnd.intInRange(1, h);
+        Bytes px(size_t(w) * size_t(h) * 4);
+        for (size_t i = 0; i < px.size(); i += 4) {
+            const int a = rnd.intInRange(0, 255);
+            px[i + 3] = uint8_t(a);
+            for (size_t c = 0; c < 3; ++c) px[i + c] = uint8_t(rnd.intInRange(0, a));
+        }
+        Bytes out = boxShrink(px.data(), w, h, dw, dh);
+        ASSERT_EQ(out.size(), size_t(dw) * size_t(dh) * 4);
+        for (size_t i = 0; i < out.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                ASSERT_LE(out[i + c], out[i + 3]) << w << "x" << h << " -> " << dw << "x" << dh << " at " << i / 4;
+
+        Bytes flat(size_t(w) * size_t(h) * 4);
+        for (size_t i = 0; i < flat.size(); i += 4) flat[i] = 40, flat[i + 1] = 80, flat[i + 2] = 120, flat[i + 3] = 200;
+        Bytes shrunk = boxShrink(flat.data(), w, h, dw, dh);
+        for (size_t i = 0; i < shrunk.size(); i += 4)
+            ASSERT_EQ(Bytes(shrunk.begin() + long(i), shrunk.begin() + long(i) + 4), (Bytes{40, 80, 120, 200}));
+    }
+}
+
+TEST(BoxShrink, RowsFedOneAtATimeGiveTheShrunkPictureOnlyWhenAllAreIn) {
+    const Bytes px = greys({0, 30, 60, 90, 120, 150});  // 2 x 3
+    BoxShrink shrink(2, 3, 1, 2);
+    shrink.addRow(px.data());
+    shrink.addRow(px.data() + 8);
+    EXPECT_FALSE(shrink.complete());
+    EXPECT_TRUE(shrink.take().empty());
+    shrink.addRow(px.data() + 16);
+    shrink.addRow(px.data());  // one too many: ignored
+    ASSERT_TRUE(shrink.complete());
+    // Rows 0 and half of 1: (15 + 75 / 2) / 1.5 = 35; the other half and 2: (37.5 + 135) / 1.5 = 115.
+    EXPECT_EQ(shrink.take(), greys({35, 115}));
+}

@@ -1,0 +1,219 @@
+// Pictures kept at the density they are drawn at: stored and logical sizes,
+// decoding shrunk a row at a time, density levels, and pictures drawn
+// enlarged being kept denser.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/box_filter.h"
+#include "engine/quads.h"
+#include "engine/render_list.h"
+#include "engine/software_renderer.h"
+#include "engine/sprite_frame_cache.h"
+#include "engine/texture_cache.h"
+#include "gfx_test_support.h"
+
+using namespace eng;
+using gfxtest::GfxTest;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes header(uint32_t w, uint32_t h) {
+    Bytes b = {'M', 'P', 'I', 'X', 1, 0, 0, 0};
+    for (uint32_t v : {w, h})
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    return b;
+}
+
+Bytes cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+constexpr uint8_t kLit = 0x00, kRep = 0x40, kAbove = 0x80, kDelta = 0xC0;
+
+class DensityTest : public GfxTest {
+protected:
+    void SetUp() override {
+        GfxTest::SetUp();
+        TextureCache::get().setPixelsPerPoint(1);
+    }
+    void TearDown() override {
+        TextureCache::get().setPixelsPerPoint(1);
+        GfxTest::TearDown();
+    }
+    void write(const std::string& name, const Bytes& b) {
+        std::ofstream f(scratch_ + "/" + name, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    }
+    // w x h texels, the left half opaque red, the right half opaque blue.
+    void writeHalves(const std::string& name, uint32_t w, uint32_t h) {
+        Bytes codes;
+        for (uint32_t y = 0; y < h; ++y) {
+            codes.push_back(uint8_t(kLit | (w / 2 - 1)));
+            for (uint32_t x = 0; x < w / 2; ++x) codes.insert(codes.end(), {255, 0, 0, 255});
+            codes.push_back(uint8_t(kLit | (w / 2 - 1)));
+            for (uint32_t x = 0; x < w / 2; ++x) codes.insert(codes.end(), {0, 0, 255, 255});
+        }
+        write(name, cat(header(w, h), codes));
+    }
+};
+
+// A quad showing `frame` over `size` design points at the origin.
+RenderList frameList(const SpriteFrame& frame, float size) {
+    RenderList list;
+    addFrameQuad(list, Affine{}, Rect{{0, 0}, {size, size}}, frame, {255, 255, 255, 255}, BlendMode::Normal, false,
+                 false);
+    return list;
+}
+
+}  // namespace
+
+TEST_F(DensityTest, FramesKeepTheirLogicalRectsWhileTheStoredPixelsShrink) {
+    useScratchRoot();
+    writeHalves("halves.mpix", 16, 8);
+    TextureCache::get().setPixelsPerPoint(0.5f);
+    auto tex = TextureCache::get().load("halves.mpix");
+    ASSERT_TRUE(tex.ok()) << tex.error;
+    Texture& t = *tex.value;
+    EXPECT_EQ(t.width(), 16);
+    EXPECT_EQ(t.height(), 8);
+    EXPECT_EQ(t.storedWidth(), 8);
+    EXPECT_EQ(t.storedHeight(), 4);
+    ASSERT_EQ(t.pixels().size(), 8u * 4 * 4);
+    EXPECT_EQ(Bytes(t.pixels().begin(), t.pixels().begin() + 4), (Bytes{255, 0, 0, 255}));
+    EXPECT_EQ(Bytes(t.pixels().end() - 4, t.pixels().end()), (Bytes{0, 0, 255, 255}));
+
+    // The right half as a frame: its coordinates come from the logical size.
+    SpriteFrame right("right", tex.value, Rect{{8, 0}, {8, 8}});
+    EXPECT_FLOAT_EQ(right.u0(), 0.5f);
+    EXPECT_FLOAT_EQ(right.u1(), 1.f);
+    EXPECT_EQ(right.size(), (Size{8, 8}));
+    // Drawn at the density it is kept at (one stored texel a pixel): blue,
+    // with only the seam's column blended with the red beside it.
+    Image img(4, 4, {0, 0, 0, 255});
+    RasterOptions ro;
+    ro.scale = 0.5f;
+    rasterize(frameList(right, 8), img, ro);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 1; x < 4; ++x) EXPECT_EQ(img.at(x, y), (Color4{0, 0, 255, 255})) << x << "," << y;
+}
+
+TEST_F(DensityTest, ANewDensityDropsDecodedPixelsAndTheNextUseDecodesAtIt) {
+    useScratchRoot();
+    writeHalves("halves.mpix", 16, 8);
+    auto t = TextureCache::get().load("halves.mpix").value;
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->pixels().size(), 16u * 8 * 4);  // full size until a host says otherwise
+    const uint64_t before = t->version();
+
+    TextureCache::get().setPixelsPerPoint(0.5f);
+    EXPECT_FALSE(t->resident());
+    EXPECT_NE(t->version(), before);  // a copy kept elsewhere is out of date
+    EXPECT_EQ(t->changedRowsSince(before), (std::pair<int, int>{0, 4}));
+    EXPECT_EQ(t->pixels().size(), 8u * 4 * 4);
+
+    // Pictures loaded later start at the screen's density.
+    writeHalves("later.mpix", 4, 4);
+    EXPECT_EQ(TextureCache::get().load("later.mpix").value->storedWidth(), 2);
+
+    TextureCache::get().setPixelsPerPoint(1);
+    EXPECT_EQ(t->storedWidth(), 16);
+    EXPECT_EQ(t->pixels().size(), 16u * 8 * 4);
+    EXPECT_EQ(t->pixels()[0], 255);
+
+    // Pixels made in memory have nowhere to come back from: they stay as made.
+    auto mem = makeRef<Texture>("memory", 2, 2, Bytes(16, 255));
+    EXPECT_FALSE(mem->setDensity(0.5f));
+    EXPECT_EQ(mem->storedWidth(), 2);
+    EXPECT_TRUE(mem->resident());
+    auto small = makeRef<Texture>("made small", 8, 8, 2, 2, Bytes(16, 255));
+    EXPECT_EQ(small->width(), 8);
+    EXPECT_EQ(small->storedWidth(), 2);
+}
+
+TEST_F(DensityTest, DecodingShrunkRowByRowMatchesShrinkingTheWholePicture) {
+    // Runs that cross row ends, copies from above longer than a row, repeats
+    // and deltas whose previous pixel is the end of the row before.
+    const Bytes codes = {kLit | 7, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160,
+                         170, 180, 190, 200, 210, 220, 230, 240, 1, 2, 3, 4, 5, 6, 7, 8,
+                         kDelta | 2, 0x9F, 0x08, 0x77, 0x99, 0xA6, 0x6A,
+                         kAbove | 6,
+                         kRep | 1};
+    const Bytes pic = cat(header(5, 4), codes);
+    auto whole = decodePixPixels(pic, "runs.mpix");
+    ASSERT_TRUE(whole.ok()) << whole.error;
+    for (auto [w, h] : {std::pair{3, 2}, std::pair{5, 1}, std::pair{1, 4}, std::pair{2, 3}}) {
+        auto shrunk = decodePixShrunk(pic, "runs.mpix", w, h);
+        ASSERT_TRUE(shrunk.ok()) << shrunk.error;
+        EXPECT_EQ(shrunk.value, boxShrink(whole.value.data(), 5, 4, w, h)) << w << "x" << h;
+    }
+    auto broken = decodePixShrunk(cat(header(4, 4), {kRep | 3}), "cut.mpix", 2, 2);
+    EXPECT_FALSE(broken.ok());
+    EXPECT_NE(broken.error.find("asset cut.mpix: corrupt picture: data ends early"), std::string::npos) << broken.error;
+}
+
+TEST_F(DensityTest, PngsShrinkToo) {
+    useScratchRoot();
+    Image img(4, 2, {200, 100, 50, 255});
+    ASSERT_EQ(savePng(img, scratch_ + "/flat.png"), "");
+    TextureCache::get().setPixelsPerPoint(0.5f);
+    auto t = TextureCache::get().load("flat.png").value;
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->pixels(), (Bytes{200, 100, 50, 255, 200, 100, 50, 255}));
+}
+
+TEST_F(DensityTest, TheScreensLevelRisesAtOnceAndFallsOnlyWhenTwoStepsTooHigh) {
+    struct Level {
+        float needed, level;
+    };
+    for (Level c : {Level{1.5f, 1}, Level{1, 1}, Level{0.9f, 1}, Level{0.8409f, 0.8409f}, Level{0.5f, 0.5f},
+                    Level{0.293f, 0.2973f}, Level{0.1f, kLowestPictureDensity}, Level{0, kLowestPictureDensity}})
+        EXPECT_NEAR(pictureDensityLevel(c.needed), c.level, 1e-4) << c.needed;
+
+    TextureCache& cache = TextureCache::get();
+    struct Step {
+        float pixelsPerPoint, density;
+    };
+    // A 450-pixel window on a 1536-point design, a little wider, back, then much smaller.
+    for (Step s : {Step{0.293f, 0.2973f}, Step{0.2995f, 0.3536f}, Step{0.293f, 0.3536f}, Step{0.2f, 0.25f},
+                   Step{0.6f, 0.7071f}, Step{2.f, 1}}) {
+        cache.setPixelsPerPoint(s.pixelsPerPoint);
+        EXPECT_NEAR(cache.density(), s.density, 1e-4) << s.pixelsPerPoint;
+    }
+}
+
+TEST_F(DensityTest, APictureDrawnEnlargedIsKeptDenserFromThenOn) {
+    useScratchRoot();
+    writeHalves("zoom.mpix", 16, 16);
+    TextureCache& cache = TextureCache::get();
+    cache.setPixelsPerPoint(0.25f);
+    auto t = cache.load("zoom.mpix").value;
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->storedWidth(), 4);
+    auto whole = SpriteFrame::wholeTexture("zoom", t);
+    t->pixels();
+
+    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 16)), 0u);  // drawn at its own size
+    EXPECT_TRUE(t->resident());
+    // Twice its size: half a pixel per texel is needed, and kept.
+    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 32)), 1u);
+    EXPECT_FALSE(t->resident());
+    EXPECT_EQ(t->storedWidth(), 8);
+    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 16)), 0u);
+    EXPECT_EQ(t->storedWidth(), 8);  // drawn smaller again: no shrinking back
+    // The largest scale seen holds for the next screen too, capped at full size.
+    cache.setPixelsPerPoint(0.7f);
+    EXPECT_EQ(t->storedWidth(), 16);
+    cache.setPixelsPerPoint(0.25f);
+    EXPECT_EQ(t->storedWidth(), 8);
+
+    // Pictures made in memory are not the cache's to shrink or grow.
+    auto mem = makeRef<Texture>("page", 4, 4, Bytes(64, 255));
+    auto memFrame = SpriteFrame::wholeTexture("page", mem);
+    EXPECT_EQ(cache.noteDrawn(frameList(*memFrame, 64)), 0u);
+}
