@@ -4,7 +4,12 @@ import os
 
 from PIL import Image
 
-PAD = 2
+# Transparent texels around every frame. The engine keeps pictures at as
+# little as a quarter of their size (kLowestPictureDensity): a stored texel
+# then averages 4 texels, and a bilinear sample at a frame's edge reads up to
+# 1.5 stored texels past it, 6 texels of the full picture; 8 leaves room for
+# sizes that do not divide by 4.
+PAD = 8
 
 
 def pack(images, width):

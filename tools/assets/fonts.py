@@ -4,7 +4,7 @@ import os
 from PIL import Image, ImageDraw, ImageFont
 
 from art import BOLD_FONT, SS, vgradient
-from atlas import pack, save_png
+from atlas import PAD, pack, save_png
 
 DIGITS = "0123456789"
 ASCII = "".join(chr(c) for c in range(33, 127))
@@ -44,7 +44,7 @@ def bake(path_fnt, page_name, chars, size, fill_top, fill_bottom, outline, outli
     line_h = int(round((ascent + descent) / SS)) + outline_w * 2
     base = int(round(ascent / SS)) + outline_w
     lines = [
-        f'info face="{face_name}" size={size} bold=1 italic=0 charset="" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=2,2 outline={outline_w}',
+        f'info face="{face_name}" size={size} bold=1 italic=0 charset="" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing={PAD},{PAD} outline={outline_w}',
         f"common lineHeight={line_h} base={base} scaleW={width} scaleH={height} pages=1 packed=0",
         f'page id=0 file="{page_name}"',
         f"chars count={len(chars) + 1}",
