@@ -88,10 +88,12 @@ def hwm(pid):
 
 
 def sample(cmd, every_ms):
-    """Runs cmd to its end; returns (peak sample, its time, kernel peak kB, last sample, its time)."""
+    """Runs cmd to its end; returns (peak sample, its time, kernel peak kB, last
+    sample, its time, [(time, total kB)] of every sample)."""
     t0 = time.monotonic()
     p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     best, best_t, best_total, last, last_t, peak = None, 0, -1, None, 0, 0
+    timeline = []
     while p.poll() is None:
         k = read_smaps(p.pid)
         h = hwm(p.pid)
@@ -100,10 +102,21 @@ def sample(cmd, every_ms):
         if k:
             total = sum(k.values())
             last, last_t = k, time.monotonic() - t0
+            timeline.append((last_t, total))
             if total > best_total:
                 best, best_t, best_total = k, last_t, total
         time.sleep(every_ms / 1000)
-    return best, best_t, peak, last, last_t
+    return best, best_t, peak, last, last_t, timeline
+
+
+def course(timeline, marks=(0.05, 0.1, 0.2, 0.3, 0.5, 1, 2, 3, 5, 8, 12)):
+    """The resident set at a few moments: the first sample at or after each."""
+    out = []
+    for m in marks:
+        at = next(((t, kb) for t, kb in timeline if t >= m), None)
+        if at:
+            out.append("%.2fs %.1f" % (at[0], at[1] / 1024))
+    return "  resident over time (MiB): " + ", ".join(out)
 
 
 def table(kinds, top):
@@ -133,12 +146,13 @@ def main():
     cmd = args.cmd[1:] if args.cmd[:1] == ["--"] else args.cmd
     if not cmd:
         ap.error("no game command")
-    best, best_t, peak, last, last_t = sample(cmd, args.every)
+    best, best_t, peak, last, last_t, timeline = sample(cmd, args.every)
     if not best:
         print("no sample: the program ended at once")
         return 1
     print("largest sampled resident set, %.2f s after exec (kernel's peak: %.1f MiB)" % (best_t, peak / 1024))
     print(table(best, args.top))
+    print(course(timeline))
     print("last sample, %.2f s after exec" % last_t)
     print(table(last, args.top))
     return 0
