@@ -1,6 +1,6 @@
 #include "game_window.h"
 
-#include <GLES2/gl2.h>
+#include "gl_api.h"
 
 #include <cstring>
 
@@ -60,6 +60,7 @@ bool GameWindow::open(const WindowSettings& s, std::string& error) {
         error = std::string("cannot use the OpenGL ES context: ") + SDL_GetError();
         return false;
     }
+    if (!gl::load(error)) return false;
     // Vsync where the display has it; the frame loop paces itself as well,
     // since on some displays (a virtual one) the swap never waits.
     SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);

@@ -1,6 +1,6 @@
 #include "gl_renderer.h"
 
-#include <GLES2/gl2.h>
+#include "gl_api.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -84,6 +84,7 @@ void GlRenderer::forgetContext() {
 }
 
 bool GlRenderer::init(std::string& error) {
+    if (!gl::load(error)) return false;
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
     if (!vs) return false;
     GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
