@@ -22,6 +22,7 @@
 #include "engine/director.h"
 #include "engine/render_list.h"
 #include "engine/software_renderer.h"
+#include "engine/texture_cache.h"
 
 #ifdef MORLO_BENCH_GL
 #include <EGL/egl.h>
@@ -37,6 +38,7 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 450, kHeight = 800;
 constexpr int kFramesAfterTap = 180;
+constexpr size_t kUploadSliceBytes = size_t(1) << 20;
 
 double threadMs() {
     timespec t{};
@@ -211,8 +213,12 @@ void BM_HeavyClearGl(benchmark::State& state) {
         }
         eng::RenderList shown, list;
         eng::collectScene(session.scene(), shown);
-        // The textures on screen are uploaded, as in a running window.
+        // As in a window that has shown the play screen for a while: what
+        // it shows is uploaded, and so is what was decoded ahead.
         renderer.drawChanged(shown, kWidth, kHeight, scale, {eng::PixelRect{0, 0, kWidth, kHeight}});
+        eng::TextureCache::get().finishPrefetch();
+        while (renderer.uploadAhead(kUploadSliceBytes)) {
+        }
         glFinish();
         eng::TextureVersions shownVersions = eng::textureVersions(shown);
         state.ResumeTiming();
@@ -233,6 +239,8 @@ void BM_HeavyClearGl(benchmark::State& state) {
             std::swap(shown, list);
             shownVersions = eng::textureVersions(shown);
             uploads += renderer.uploads();
+            // The time between frames, as the window spends it.
+            renderer.uploadAhead(kUploadSliceBytes);
             const double frame = t3 - t0;
             worstUpdate = std::max(worstUpdate, t1 - t0);
             worstList = std::max(worstList, t2 - t1);

@@ -70,6 +70,10 @@ struct FrameCost {
 constexpr int kMaxCatchUp = 4;
 // An idle sleep still wakes this often, for signals.
 constexpr double kLongestIdleSleep = 0.5;
+// Pictures decoded ahead go to the GL between frames in slices of about
+// this size, each started only with this much time left before the next frame.
+constexpr size_t kUploadSliceBytes = size_t(1) << 20;
+constexpr double kUploadSliceSeconds = 0.003;
 
 class DesktopRun {
 public:
@@ -92,6 +96,9 @@ private:
     void takeAudioDevice();
     // Now and then lets the decoded pixels go of pictures no longer shown.
     void releaseIdlePictures();
+    // Takes pictures decoded ahead to the GL, a slice at a time, while no
+    // input waits and there is time before `deadline` (real seconds).
+    void uploadAhead(double deadline);
 
     const Options& o_;
     const bool offline_;
@@ -131,6 +138,9 @@ private:
     FrameCost heaviest_;  // since the script ended (or the start)
     FrameCost heaviestSteady_;  // of those that uploaded no texture (GL)
     long costedPasses_ = 0;
+    bool uploadsWaiting_ = true;  // pictures may be decoded and not in the GL yet
+    double heaviestUploadSlice_ = 0;  // main-thread ms
+    long uploadSlices_ = 0;
     int status_ = 0;
 };
 
@@ -301,6 +311,20 @@ void DesktopRun::releaseIdlePictures() {
     if (n && o_.verbose) say("released the pixels of " + std::to_string(n) + " pictures not shown lately");
 }
 
+void DesktopRun::uploadAhead(double deadline) {
+    if (software_ || !uploadsWaiting_ || !firstFrameShown_) return;
+    while (realSeconds() + kUploadSliceSeconds < deadline && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        const double before = threadCpuMs();
+        const long sent = renderer_.uploadedAhead();
+        uploadsWaiting_ = renderer_.uploadAhead(kUploadSliceBytes);
+        if (renderer_.uploadedAhead() > sent) {
+            heaviestUploadSlice_ = std::max(heaviestUploadSlice_, threadCpuMs() - before);
+            ++uploadSlices_;
+        }
+        if (!uploadsWaiting_) break;
+    }
+}
+
 void DesktopRun::runFrame() {
     if (scripting_) {
         std::string error;
@@ -399,7 +423,8 @@ bool DesktopRun::sleepWhileIdle() {
     const int ms = idleSleepMs(idle, interval, kLongestIdleSleep, untilQuit);
     if (ms <= 0) return false;
     const double before = realSeconds();
-    SDL_WaitEventTimeout(nullptr, ms);
+    uploadAhead(before + ms / 1000.0);
+    if (const int left = ms - int((realSeconds() - before) * 1000); left > 0) SDL_WaitEventTimeout(nullptr, left);
     const double now = realSeconds();
     CatchUp c = catchUp(now - before, idle, interval);
     session_->frames(c.frames);
@@ -448,6 +473,7 @@ int DesktopRun::run() {
         }
         if (due.frames > 0 && status_ == 0 && (!hidden || timeUp_)) {
             draw(timeUp_ && offline_);
+            uploadsWaiting_ = true;  // a prefetch may have finished meanwhile
             if (!scripting_) {
                 ++costedPasses_;
                 if (cost_.total() > heaviest_.total()) heaviest_ = cost_;
@@ -456,6 +482,7 @@ int DesktopRun::run() {
             }
         }
         if (!offline_ && !quit_) {
+            uploadAhead(realSeconds() + pacer_.untilNext(realSeconds()));
             double wait = pacer_.untilNext(realSeconds());
             if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
@@ -474,6 +501,9 @@ int DesktopRun::run() {
                           "heaviest frame uploading no texture: update %.2f ms + draw list %.2f ms + draw %.2f ms = "
                           "%.2f ms",
                           heaviestSteady_.update, heaviestSteady_.list, heaviestSteady_.draw, heaviestSteady_.total());
+            say(buf);
+            std::snprintf(buf, sizeof buf, "%ld pictures uploaded ahead between frames, in %ld slices of at most %.2f ms",
+                          renderer_.uploadedAhead(), uploadSlices_, heaviestUploadSlice_);
             say(buf);
         }
     }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+
+#include "engine/texture_cache.h"
 #include "texture_fit.h"
 
 namespace desktop {
@@ -15,13 +17,16 @@ const char* kVertexShader = R"(
 attribute vec2 a_pos;
 attribute vec2 a_uv;
 attribute vec4 a_color;
+attribute float a_additive;  // 1: the quad adds its colour to what is below
 uniform vec4 u_proj;   // scale x, scale y, offset x, offset y
 varying vec2 v_uv;
 varying vec4 v_color;
+varying float v_additive;
 void main() {
     gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
     v_uv = a_uv;
     v_color = a_color;
+    v_additive = a_additive;
 }
 )";
 
@@ -31,11 +36,17 @@ uniform sampler2D u_tex;
 uniform float u_coverage;  // 1: an alpha texture, white at that alpha
 varying vec2 v_uv;
 varying vec4 v_color;
+varying float v_additive;
 void main() {
     vec4 t = texture2D(u_tex, v_uv);
     if (u_coverage > 0.5) t = vec4(t.a);
     // Texels are premultiplied; so is the tint with its opacity.
-    gl_FragColor = t * vec4(v_color.rgb * v_color.a, v_color.a);
+    vec4 c = t * vec4(v_color.rgb * v_color.a, v_color.a);
+    // Blending is premultiplied source-over, (1, 1 - source alpha): with
+    // its alpha taken out a colour adds, so both kinds of quad share a
+    // draw call. The frame's alpha stays opaque either way.
+    if (v_additive > 0.5) c.a = 0.0;
+    gl_FragColor = c;
 }
 )";
 
@@ -63,6 +74,21 @@ constexpr size_t kMaxQuadsPerRun = 16384;
 
 // Textures that no quad used for this many frames are released.
 constexpr uint64_t kEvictAfterFrames = 120;
+
+constexpr size_t kNoPointerBase = ~size_t(0);
+
+// Whether a quad lies wholly outside [0, right] x [0, top] (design units).
+bool outside(const eng::Quad& q, float right, float top) {
+    float x0 = q.corner[0].x, x1 = x0, y0 = q.corner[0].y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, q.corner[i].x), x1 = std::max(x1, q.corner[i].x);
+        y0 = std::min(y0, q.corner[i].y), y1 = std::max(y1, q.corner[i].y);
+    }
+    return x1 < 0 || y1 < 0 || x0 > right || y0 > top;
+}
+
+// A change whose areas span at least this share of the screen redraws all of it.
+constexpr long kWholeNumerator = 1, kWholeDenominator = 2;
 
 }  // namespace
 
@@ -104,6 +130,7 @@ bool GlRenderer::init(std::string& error) {
     locPos_ = glGetAttribLocation(program_, "a_pos");
     locUv_ = glGetAttribLocation(program_, "a_uv");
     locColor_ = glGetAttribLocation(program_, "a_color");
+    locAdditive_ = glGetAttribLocation(program_, "a_additive");
     locProj_ = glGetUniformLocation(program_, "u_proj");
     locTex_ = glGetUniformLocation(program_, "u_tex");
     locCoverage_ = glGetUniformLocation(program_, "u_coverage");
@@ -125,18 +152,19 @@ GlRenderer::Bound GlRenderer::textureFor(const eng::Texture* t) {
     if (!t) return {white_, false};
     const bool coverage = t->format() == eng::PixelFormat::A8;
     auto it = textures_.find(t->id());
-    if (it != textures_.end() && (it->second.width != t->storedWidth() || it->second.height != t->storedHeight())) {
-        glDeleteTextures(1, &it->second.id);  // kept at another density now
-        textures_.erase(it);
-        it = textures_.end();
+    if (it == textures_.end() || !sameStoredSize(it->second, *t)) {
+        ++uploads_;
+        it = upload(*t);
     }
-    if (it != textures_.end()) {
-        it->second.lastFrame = frame_;
-        if (it->second.version != t->version()) updateRows(*t, it->second);
-        return {it->second.id, coverage};
-    }
+    it->second.lastFrame = frame_;
+    it->second.drawn = true;
+    if (it->second.version != t->version()) updateRows(*t, it->second);
+    return {it->second.id, coverage};
+}
+
+GlRenderer::TextureMap::iterator GlRenderer::upload(const eng::Texture& texture) {
+    const eng::Texture* t = &texture;
     GLuint id = 0;
-    ++uploads_;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     // Texels are premultiplied (so halving averages them right).
@@ -157,8 +185,48 @@ GlRenderer::Bound GlRenderer::textureFor(const eng::Texture* t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    textures_[t->id()] = {id, frame_, t->version(), !fitted.rgba.empty(), w, h};
-    return {id, coverage};
+    // One kept at another density before goes.
+    if (auto old = textures_.find(t->id()); old != textures_.end()) glDeleteTextures(1, &old->second.id);
+    return textures_
+        .insert_or_assign(t->id(), CachedTexture{id, frame_, t->version(), !fitted.rgba.empty(), false, false, w, h})
+        .first;
+}
+
+bool GlRenderer::uploadAhead(size_t maxBytes) {
+    eng::TextureCache& cache = eng::TextureCache::get();
+    const bool loading = cache.prefetching();
+    std::unordered_map<uint64_t, bool> cached;  // id: held by more than the cache
+    std::vector<const eng::Texture*> todo;
+    bool decoding = false;
+    cache.forEach([&](const eng::Texture& t) {
+        cached.emplace(t.id(), t.refCount() > 1);
+        if (auto known = textures_.find(t.id()); known != textures_.end() && sameStoredSize(known->second, t)) return;
+        // While the loading thread decodes a picture it holds its pixels' lock.
+        if (loading && cache.isPrefetching(t)) {
+            decoding = true;
+            return;
+        }
+        if (t.resident() && t.byteSize() > 0 && t.pixels().size() >= t.byteSize()) todo.push_back(&t);
+    });
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        const auto c = cached.find(it->first);
+        // Uploaded ahead but never drawn, and gone from the cache: nothing will draw it.
+        if (!it->second.drawn && c == cached.end()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+            continue;
+        }
+        it->second.held = c != cached.end() && c->second;
+        ++it;
+    }
+    size_t sent = 0;
+    for (const eng::Texture* t : todo) {
+        if (sent > 0 && sent + t->byteSize() > maxBytes) return true;
+        upload(*t);
+        ++uploadedAhead_;
+        sent += t->byteSize();
+    }
+    return decoding;
 }
 
 void GlRenderer::updateRows(const eng::Texture& t, CachedTexture& cached) {
@@ -182,7 +250,12 @@ void GlRenderer::updateRows(const eng::Texture& t, CachedTexture& cached) {
 
 void GlRenderer::evictUnused() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (frame_ - it->second.lastFrame > kEvictAfterFrames) {
+        // One uploaded ahead waits for its first draw, and a picture that a
+        // node, frame or skeleton still holds stays: its pixels went when it
+        // was uploaded, and decoding them again would cost a frame that
+        // draws it. (uploadAhead() tells which are held, and drops what the
+        // cache has let go.)
+        if (it->second.drawn && !it->second.held && frame_ - it->second.lastFrame > kEvictAfterFrames) {
             glDeleteTextures(1, &it->second.id);
             it = textures_.erase(it);
         } else {
@@ -191,24 +264,27 @@ void GlRenderer::evictUnused() {
     }
 }
 
-void GlRenderer::flush(Bound texture, eng::BlendMode blend, size_t firstQuad, size_t quadCount) {
+void GlRenderer::flush(Bound texture, size_t firstQuad, size_t quadCount) {
     if (quadCount == 0) return;
     glBindTexture(GL_TEXTURE_2D, texture.id);
     if (texture.coverage != coverageSet_) {
         glUniform1f(locCoverage_, texture.coverage ? 1.f : 0.f);
         coverageSet_ = texture.coverage;
     }
-    if (blend == eng::BlendMode::Additive)
-        glBlendFunc(GL_ONE, GL_ONE);
-    else
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    // Indices are 16-bit (ES 2.0 has no 32-bit indices): draw from a vertex offset.
-    const size_t stride = sizeof(Vertex);
-    const char* base = reinterpret_cast<const char*>(firstQuad * 4 * stride);
-    glVertexAttribPointer(locPos_, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, x));
-    glVertexAttribPointer(locUv_, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, u));
-    glVertexAttribPointer(locColor_, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(Vertex, r));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadCount * 6), GL_UNSIGNED_SHORT, nullptr);
+    // Indices are 16-bit (ES 2.0 has no 32-bit indices): the attributes
+    // start at a quad that keeps this run within reach of the index pattern.
+    if (firstQuad < pointerBase_ || firstQuad + quadCount > pointerBase_ + kMaxQuadsPerRun) {
+        pointerBase_ = firstQuad;
+        const size_t stride = sizeof(Vertex);
+        const char* base = reinterpret_cast<const char*>(firstQuad * 4 * stride);
+        glVertexAttribPointer(locPos_, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, x));
+        glVertexAttribPointer(locUv_, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(Vertex, u));
+        glVertexAttribPointer(locColor_, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(Vertex, r));
+        glVertexAttribPointer(locAdditive_, 1, GL_UNSIGNED_BYTE, GL_FALSE, stride, base + offsetof(Vertex, additive));
+    }
+    const size_t firstIndex = (firstQuad - pointerBase_) * 6;
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadCount * 6), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(firstIndex * sizeof(uint16_t)));
     ++drawCalls_;
 }
 
@@ -219,18 +295,21 @@ bool GlRenderer::prepare(const eng::RenderList& list, int fbWidth, int fbHeight,
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // additive quads drop their alpha instead
+    pointerBase_ = kNoPointerBase;
 
-    // Fully transparent quads cost fill and show nothing; a texture whose
-    // pixels do not cover its size would be read past their end.
+    // Fully transparent quads and those off the framebuffer cost the driver
+    // and show nothing; a texture whose pixels do not cover its size would
+    // be read past their end.
     drawn_.clear();
+    const float right = scale > 0 ? float(fbWidth) / scale : 0, top = scale > 0 ? float(fbHeight) / scale : 0;
     for (const eng::Quad& q : list.quads) {
-        if (q.color.a == 0) continue;
+        if (q.color.a == 0 || outside(q, right, top)) continue;
         if (const eng::Texture* t = q.texture) {
             // Pictures decode here on their first draw; once uploaded they are known good.
             const size_t need = t->byteSize();
             auto known = textures_.find(t->id());
-            const bool uploaded = known != textures_.end() && known->second.width == t->storedWidth() &&
-                                  known->second.height == t->storedHeight();
+            const bool uploaded = known != textures_.end() && sameStoredSize(known->second, *t);
             if (need == 0 || (!uploaded && t->pixels().size() < need)) continue;
         }
         drawn_.push_back(&q);
@@ -240,16 +319,16 @@ bool GlRenderer::prepare(const eng::RenderList& list, int fbWidth, int fbHeight,
     for (const eng::Quad* q : drawn_) {
         for (int i = 0; i < 4; ++i)
             vertices_.push_back({q->corner[i].x, q->corner[i].y, q->uv[i].x, q->uv[i].y, q->color.r, q->color.g,
-                                 q->color.b, q->color.a});
+                                 q->color.b, q->color.a, uint8_t(q->blend == eng::BlendMode::Additive), {}});
     }
     if (withCopyQuad && scale > 0) {
         // In design units, so the same projection puts it over the whole
         // framebuffer; the kept texture's row 0 is the bottom one, as GL's.
         const float w = float(fbWidth) / scale, h = float(fbHeight) / scale;
-        vertices_.push_back({0, 0, 0, 0, 255, 255, 255, 255});
-        vertices_.push_back({w, 0, 1, 0, 255, 255, 255, 255});
-        vertices_.push_back({w, h, 1, 1, 255, 255, 255, 255});
-        vertices_.push_back({0, h, 0, 1, 255, 255, 255, 255});
+        vertices_.push_back({0, 0, 0, 0, 255, 255, 255, 255, 0, {}});
+        vertices_.push_back({w, 0, 1, 0, 255, 255, 255, 255, 0, {}});
+        vertices_.push_back({w, h, 1, 1, 255, 255, 255, 255, 0, {}});
+        vertices_.push_back({0, h, 0, 1, 255, 255, 255, 255, 0, {}});
     }
     // One index pattern per run; runs never exceed 16-bit vertex offsets.
     if (indexCapacityQuads_ < kMaxQuadsPerRun) {
@@ -277,27 +356,25 @@ bool GlRenderer::prepare(const eng::RenderList& list, int fbWidth, int fbHeight,
     glEnableVertexAttribArray(locPos_);
     glEnableVertexAttribArray(locUv_);
     glEnableVertexAttribArray(locColor_);
+    glEnableVertexAttribArray(locAdditive_);
     return true;
 }
 
 void GlRenderer::issue() {
     size_t runStart = 0;
     Bound runTex{0, false};
-    eng::BlendMode runBlend = eng::BlendMode::Normal;
     for (size_t i = 0; i < drawn_.size(); ++i) {
         const eng::Quad& q = *drawn_[i];
         const Bound tex = textureFor(q.texture);
         if (i == runStart) {
             runTex = tex;
-            runBlend = q.blend;
-        } else if (tex.id != runTex.id || q.blend != runBlend || i - runStart == kMaxQuadsPerRun) {
-            flush(runTex, runBlend, runStart, i - runStart);
+        } else if (tex.id != runTex.id || i - runStart == kMaxQuadsPerRun) {
+            flush(runTex, runStart, i - runStart);
             runStart = i;
             runTex = tex;
-            runBlend = q.blend;
         }
     }
-    flush(runTex, runBlend, runStart, drawn_.size() - runStart);
+    flush(runTex, runStart, drawn_.size() - runStart);
 }
 
 void GlRenderer::draw(const eng::RenderList& list, int fbWidth, int fbHeight, float scale) {
@@ -314,6 +391,31 @@ void GlRenderer::dropKeptFrame() {
     if (keptTexture_) glDeleteTextures(1, &keptTexture_);
     keptFbo_ = keptTexture_ = 0;
     keptWidth_ = keptHeight_ = 0;
+}
+
+GlRenderer::ChangedPlan GlRenderer::planChanged(const std::vector<eng::PixelRect>& areas, int fbWidth, int fbHeight) {
+    ChangedPlan plan;
+    long summed = 0;
+    int x0 = fbWidth, y0 = fbHeight, x1 = 0, y1 = 0;
+    for (const eng::PixelRect& a : areas) {
+        if (a.empty()) continue;
+        summed += a.area();
+        x0 = std::min(x0, a.x), y0 = std::min(y0, a.y);
+        x1 = std::max(x1, a.x + a.w), y1 = std::max(y1, a.y + a.h);
+    }
+    if (summed == 0) return plan;
+    const eng::PixelRect box{x0, y0, x1 - x0, y1 - y0};
+    const long screen = long(fbWidth) * fbHeight;
+    if (box.area() * kWholeDenominator >= screen * kWholeNumerator) {
+        plan.whole = true;
+    } else if (box.area() <= 2 * summed) {
+        // Each area sends the whole list through the GL again; one box that
+        // fills little more than they do is drawn once.
+        plan.areas.assign(1, box);
+    } else {
+        plan.areas = areas;
+    }
+    return plan;
 }
 
 bool GlRenderer::ensureKeptFrame(int fbWidth, int fbHeight) {
@@ -345,10 +447,20 @@ bool GlRenderer::ensureKeptFrame(int fbWidth, int fbHeight) {
 
 bool GlRenderer::drawChanged(const eng::RenderList& list, int fbWidth, int fbHeight, float scale,
                              const std::vector<eng::PixelRect>& areas) {
-    const bool fresh = !keptFbo_ || keptWidth_ != fbWidth || keptHeight_ != fbHeight;
+    const bool fresh = !keptFbo_ || keptWidth_ != fbWidth || keptHeight_ != fbHeight || keptStale_;
+    const ChangedPlan plan = planChanged(areas, fbWidth, fbHeight);
+    if (plan.whole) {
+        // Most of the screen changes anyway: the kept frame and its copy
+        // would cost more than they save. Straight into the framebuffer; the
+        // kept frame is drawn anew when a small change next needs it.
+        draw(list, fbWidth, fbHeight, scale);
+        keptStale_ = true;
+        return true;
+    }
     if (!ensureKeptFrame(fbWidth, fbHeight)) return false;
-    std::vector<eng::PixelRect> todo = areas;
+    std::vector<eng::PixelRect> todo = plan.areas;
     if (fresh) todo.assign(1, eng::PixelRect{0, 0, fbWidth, fbHeight});
+    keptStale_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, keptFbo_);
     glViewport(0, 0, fbWidth, fbHeight);
     glClearColor(0, 0, 0, 1);
@@ -364,7 +476,7 @@ bool GlRenderer::drawChanged(const eng::RenderList& list, int fbWidth, int fbHei
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, fbWidth, fbHeight);
     // The kept frame is opaque: source-over with it is a copy.
-    if (ready) flush({keptTexture_, false}, eng::BlendMode::Normal, drawn_.size(), 1);
+    if (ready) flush({keptTexture_, false}, drawn_.size(), 1);
     evictUnused();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "app/start.h"
 #include "engine/audio.h"
 #include "engine/layout_loader.h"
+#include "engine/particle_system.h"
 #include "engine/skeleton_data.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
@@ -23,6 +24,12 @@ constexpr const char* kPlayEffects[] = {
 constexpr const char* kMenuEffects[] = {
     "sound/click_btn.mp3", "sound/voice_hi.mp3",  "sound/voice_hi2.mp3",    "sound/voice_yo.mp3",
     "sound/voice_ho.mp3",  "sound/show_window.mp3", "sound/voice_challenge.mp3",
+};
+
+// Parsed, and their pictures decoded, before the first clear plays them.
+constexpr const char* kPlayParticles[] = {
+    "cube_1.plist",    "cube_2.plist", "cube_3.plist",  "cube_4.plist",    "cube_5.plist",
+    "lizi_star.plist", "lizi_star_0.plist", "yanhua.plist", "color_bar.plist",
 };
 
 constexpr const char* kPlayLayouts[] = {"game.csb", "rune.csb"};
@@ -53,6 +60,8 @@ void effectPictures() {
     std::vector<eng::RefPtr<eng::Texture>> textures;
     // `bg_light` is the challenge mode's alone.
     for (const auto* data : {&k.boom, &k.frog, &k.select_light, &k.star, &k.text, &k.pass}) addSkeleton(*data, textures);
+    for (const char* file : kPlayParticles)
+        if (auto t = eng::ParticleSystem::preload(file)) textures.push_back(std::move(t));
     eng::TextureCache::get().prefetch(std::move(textures));
 }
 

@@ -47,6 +47,10 @@ public:
     // A system from a parsed configuration and the image its particles show
     // (null draws flat-colour squares).
     static RefPtr<ParticleSystem> createWithConfig(ParticleConfig config, RefPtr<SpriteFrame> image);
+    // Reads and parses a file ahead of its first system (a screen about to
+    // play it); returns the texture its particles show, if it names one,
+    // for decoding ahead as well.
+    static RefPtr<Texture> preload(std::string_view file);
     // Forgets the parsed files (each is read once, then shared by every system).
     static void clearCache();
 

@@ -71,6 +71,11 @@ ParsedParticles parsedFile(std::string_view file) {
 
 void ParticleSystem::clearCache() { parsedFiles().clear(); }
 
+RefPtr<Texture> ParticleSystem::preload(std::string_view file) {
+    const ParsedParticles parsed = parsedFile(file);
+    return parsed.image ? parsed.image->textureRef() : nullptr;
+}
+
 RefPtr<ParticleSystem> ParticleSystem::create(std::string_view file) {
     auto fail = [&] {
         ParticleConfig none;

@@ -1,15 +1,23 @@
-// The GL renderer against itself in an off-screen GL ES 2 context (Mesa's
-// surfaceless EGL): an alpha texture draws exactly as the white RGBA texture
-// it stands for, also after rows of it changed in place.
+// The GL renderer in an off-screen GL ES 2 context (Mesa's surfaceless
+// EGL): an alpha texture draws exactly as the white RGBA texture it stands
+// for; additive and normal quads share draw calls and still blend as the
+// software renderer does; drawing only what changed ends on the same frame
+// as drawing all of it; pictures decoded ahead are uploaded before their
+// first draw and stay while something holds them.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
+#include "engine/assets.h"
+#include "engine/damage.h"
 #include "engine/render_list.h"
+#include "engine/software_renderer.h"
+#include "engine/texture_cache.h"
 #include "gl_renderer.h"
 
 namespace {
@@ -132,6 +140,117 @@ TEST(GlRenderer, AnAlphaTextureDrawsAsTheWhiteRgbaTextureItStandsFor) {
     renderer.draw(scene(rgbaNow.get()), kW, kH, 1);
     EXPECT_NE(updated, fromAlpha) << "the changed rows did not reach the GL";
     EXPECT_EQ(updated, OffscreenContext::read());
+}
+
+// The largest difference of a colour channel between two frames read back.
+int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    return a.size() == b.size() ? worst : 256;
+}
+
+// A software drawing as the GL reads it back, row 0 at the bottom.
+std::vector<uint8_t> bottomUp(const eng::Image& img) {
+    std::vector<uint8_t> px(img.rgba.size());
+    const size_t row = size_t(img.width) * 4;
+    for (int y = 0; y < img.height; ++y)
+        std::copy_n(&img.rgba[size_t(y) * row], row, &px[size_t(img.height - 1 - y) * row]);
+    return px;
+}
+
+TEST(GlRenderer, AdditiveAndNormalQuadsShareADrawCallAndStillBlendAsTheSoftwareRendererDoes) {
+    OffscreenContext ctx;
+    ASSERT_TRUE(ctx.current());
+    desktop::GlRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.init(error)) << error;
+    auto texture = eng::makeRef<eng::Texture>("rgba", 32, 32, whiteRgba(coverage(32, 32, 3)));
+    eng::RenderList list = scene(texture.get());
+    renderer.draw(list, kW, kH, 1);
+    EXPECT_EQ(renderer.drawCalls(), 2) << "the backdrop, then all three quads of the one texture";
+    eng::Image soft(kW, kH, {0, 0, 0, 255});
+    eng::rasterize(list, soft);
+    // Each layer's blend may round apart by one or two where they overlap;
+    // an additive quad blended as source-over would be tens off.
+    EXPECT_LE(largestDifference(OffscreenContext::read(), bottomUp(soft)), 3);
+}
+
+TEST(GlRenderer, DrawingWhatChangedEndsOnTheFrameADrawingOfAllGives) {
+    OffscreenContext ctx;
+    ASSERT_TRUE(ctx.current());
+    desktop::GlRenderer renderer, reference;
+    std::string error;
+    ASSERT_TRUE(renderer.init(error)) << error;
+    ASSERT_TRUE(reference.init(error)) << error;
+    auto texture = eng::makeRef<eng::Texture>("rgba", 32, 32, whiteRgba(coverage(32, 32, 4)));
+    // Frames as play has them: all of it new (drawn straight to the screen),
+    // then one quad moving (the kept frame is drawn anew), then two moving
+    // far apart (two areas), then most of the screen again.
+    auto frame = [&](float dx, float dy, float grow) {
+        eng::RenderList list = scene(texture.get());
+        for (int i = 0; i < 4; ++i) list.quads[1].corner[i].x += dx;
+        for (int i = 0; i < 4; ++i) list.quads[3].corner[i].y += dy;
+        list.quads[2].corner[2].x += grow;
+        return list;
+    };
+    const eng::RenderList frames[] = {frame(0, 0, 0), frame(3, 0, 0), frame(5, -6, 0), frame(5, -6, 0),
+                                      frame(-20, 9, 60), frame(-19, 9, 60)};
+    eng::RenderList shown;
+    eng::TextureVersions versions;
+    bool first = true;
+    for (const eng::RenderList& list : frames) {
+        std::vector<eng::PixelRect> areas = eng::changedAreas(shown, versions, list, kW, kH, 1);
+        if (first) areas.assign(1, eng::PixelRect{0, 0, kW, kH});
+        first = false;
+        if (!areas.empty()) {
+            ASSERT_TRUE(renderer.drawChanged(list, kW, kH, 1, areas));
+        }
+        const std::vector<uint8_t> patched = OffscreenContext::read();
+        reference.draw(list, kW, kH, 1);
+        // The kept frame (an RGBA texture) may round a blend one apart from
+        // the window's own buffer; a stale or missed area is far more.
+        EXPECT_LE(largestDifference(patched, OffscreenContext::read()), 1) << "after " << areas.size() << " areas";
+        shown = list;
+        versions = eng::textureVersions(shown);
+    }
+}
+
+TEST(GlRenderer, PicturesDecodedAheadAreUploadedBeforeTheirFirstDrawAndStayWhileHeld) {
+    OffscreenContext ctx;
+    ASSERT_TRUE(ctx.current());
+    eng::Assets::get().setRoot(MORLO_ASSETS_DIR);
+    eng::TextureCache::get().clear();
+    desktop::GlRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.init(error)) << error;
+    eng::RefPtr<eng::Texture> held = eng::TextureCache::get().texture("particle/dot.mpix");
+    eng::RefPtr<eng::Texture> loose = eng::TextureCache::get().texture("particle/star.mpix");
+    ASSERT_TRUE(held && loose);
+    ASSERT_FALSE(held->pixels().empty()) << "decoded, as a prefetch leaves it";
+    EXPECT_FALSE(renderer.uploadAhead(size_t(1) << 20)) << "nothing left waiting";
+    EXPECT_EQ(renderer.uploadedAhead(), 1) << "only the decoded picture goes up";
+    EXPECT_FALSE(held->resident()) << "the GL's copy stands in for the decoded pixels";
+
+    renderer.draw(scene(held.get()), kW, kH, 1);
+    EXPECT_EQ(renderer.uploads(), 0) << "the first draw found it uploaded";
+    const std::vector<uint8_t> first = OffscreenContext::read();
+    renderer.draw(scene(loose.get()), kW, kH, 1);
+    EXPECT_EQ(renderer.uploads(), 1) << "not decoded ahead: uploaded by its first draw";
+
+    // Long undrawn: the picture this test holds stays; the one only the
+    // cache holds leaves the GL and is uploaded again when drawn.
+    const eng::Texture* looseTexture = loose.get();
+    loose = nullptr;
+    renderer.uploadAhead(size_t(1) << 20);
+    for (int i = 0; i < 130; ++i) renderer.draw(scene(nullptr), kW, kH, 1);
+    renderer.draw(scene(held.get()), kW, kH, 1);
+    EXPECT_EQ(renderer.uploads(), 0);
+    EXPECT_EQ(OffscreenContext::read(), first);
+    renderer.draw(scene(looseTexture), kW, kH, 1);
+    EXPECT_EQ(renderer.uploads(), 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    eng::TextureCache::get().clear();
 }
 
 }  // namespace
