@@ -71,10 +71,12 @@ TEST_F(HeavyClearRender, FramesMatchTheReferenceWholeAndPatched) {
         shown = list;
         if (frame % 8 != 1) continue;
         SCOPED_TRACE("frame " + std::to_string(frame));
-        eng::Image whole(kWidth, kHeight), plain(kWidth, kHeight);
+        eng::Image whole(kWidth, kHeight), portable(kWidth, kHeight), plain(kWidth, kHeight);
         renderer.draw(list, whole, ro);
+        eng::SoftwareRenderer(eng::SoftwareRenderer::Vectors::Portable).draw(list, portable, ro);
         reference::draw(list, plain, ro);
         ASSERT_TRUE(sameImage(whole, plain)) << "drawn whole";
+        ASSERT_TRUE(sameImage(portable, plain)) << "drawn whole with the portable vectors";
         ASSERT_TRUE(sameImage(patched, plain)) << "patched over the previous frames";
     }
 }

@@ -39,8 +39,16 @@ struct RasterOptions {
 // a kept frame can be patched where it changed.
 class SoftwareRenderer {
 public:
+    // The vector instructions it draws with: the widest this CPU has, or the
+    // ones every build has (both draw the same bytes; tests compare them).
+    enum class Vectors { Widest, Portable };
+    explicit SoftwareRenderer(Vectors vectors = Vectors::Widest);
+
     // Draws `list` in order over what `image` already holds, inside options.clip.
     void draw(const RenderList& list, Image& image, const RasterOptions& options = {});
+
+private:
+    bool wide_ = false;
 };
 
 // Draws the quads in order over what `image` already holds.

@@ -165,47 +165,80 @@ inline void shadePixel(uint8_t* d, uint32_t s, const Tint& tint) {
     std::memcpy(d, &out, 4);
 }
 
-// Two pixels at once: vectors of 16-bit lanes, R G B A of each pixel in
-// turn, computed lane for lane as blend4() and shadePixel() compute them
-// (every intermediate fits 16 bits), so both paths draw the same bytes.
-// Written with the compiler's vector extensions: SSE2 on x86-64, NEON on
-// ARM, 128-bit SIMD on the web, or plain code where there is none.
-using U16x8 = uint16_t __attribute__((vector_size(16)));
-using U8x8 = uint8_t __attribute__((vector_size(8)));
-using U32x2 = uint32_t __attribute__((vector_size(8)));
+// Several pixels at once: vectors of 16-bit lanes, R G B A of each pixel
+// in turn, computed lane for lane as blend4() and shadePixel() compute them
+// (every intermediate fits 16 bits), so every path draws the same bytes.
+// Written with the compiler's vector extensions: two pixels a vector on any
+// target (SSE2 on x86-64, NEON on ARM, 128-bit SIMD or plain code on the
+// web), four where the CPU has AVX2.
+#if defined(__GNUC__) && !defined(__clang__)
+// Only this file passes these vectors, between its own inline functions.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+template <int N>
+struct Lanes;
+template <>
+struct Lanes<2> {
+    using U16 = uint16_t __attribute__((vector_size(16)));
+    using U8 = uint8_t __attribute__((vector_size(8)));
+    using U32 = uint32_t __attribute__((vector_size(8)));
+};
+template <>
+struct Lanes<4> {
+    using U16 = uint16_t __attribute__((vector_size(32)));
+    using U8 = uint8_t __attribute__((vector_size(16)));
+    using U32 = uint32_t __attribute__((vector_size(16)));
+};
+#define MORLO_VECTOR_INLINE [[gnu::always_inline]] inline
 
-inline U16x8 widen(U32x2 v) { return __builtin_convertvector(__builtin_bit_cast(U8x8, v), U16x8); }
-inline U32x2 narrow(U16x8 v) { return __builtin_bit_cast(U32x2, __builtin_convertvector(v, U8x8)); }
-// A weight of 0..255 per pixel, repeated over the pixel's four lanes.
-inline U16x8 perPixel(uint32_t w0, uint32_t w1) { return widen(U32x2{w0, w1} * 0x01010101u); }
-inline U16x8 lerp2(U16x8 a, U16x8 b, U16x8 t) { return (a * (256 - t) + b * t + 128) >> 8; }
-inline U16x8 div255x2(U16x8 x) {
-    const U16x8 t = x + 128;
+template <int N>
+MORLO_VECTOR_INLINE typename Lanes<N>::U16 widen(typename Lanes<N>::U32 v) {
+    return __builtin_convertvector(__builtin_bit_cast(typename Lanes<N>::U8, v), typename Lanes<N>::U16);
+}
+template <int N>
+MORLO_VECTOR_INLINE typename Lanes<N>::U32 narrow(typename Lanes<N>::U16 v) {
+    return __builtin_bit_cast(typename Lanes<N>::U32, __builtin_convertvector(v, typename Lanes<N>::U8));
+}
+template <class V>
+MORLO_VECTOR_INLINE V lerpN(V a, V b, V t) {
+    return (a * (256 - t) + b * t + 128) >> 8;
+}
+template <class V>
+MORLO_VECTOR_INLINE V div255N(V x) {
+    const V t = x + 128;
     return (t + (t >> 8)) >> 8;
 }
+// Each pixel's alpha over its four lanes.
+template <int N>
+MORLO_VECTOR_INLINE typename Lanes<N>::U16 alphas(typename Lanes<N>::U16 s) {
+    if constexpr (N == 2) return __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
+    else return __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+}
 
-// Tints two bilinear samples and puts them over the pixels at `d`.
+// Tints N bilinear samples and puts them over the pixels at `d`.
 // Opaque: every texel read is opaque and the quad's opacity full, so the
 // samples are opaque and, blended normally, simply replace the pixels.
-template <bool Additive, bool Plain>
-inline void shade2(uint8_t* d, U16x8 s, U16x8 tint, bool opaque) {
-    if constexpr (!Plain) s = div255x2(s * tint);
+template <int N, bool Additive, bool Plain>
+MORLO_VECTOR_INLINE void shadeN(uint8_t* d, typename Lanes<N>::U16 s, typename Lanes<N>::U16 tint, bool opaque) {
+    using U16 = typename Lanes<N>::U16;
+    using U32 = typename Lanes<N>::U32;
+    if constexpr (!Plain) s = div255N(s * tint);
+    U32 words;
     if (!Additive && opaque) {
-        const U32x2 words = narrow(s);
-        std::memcpy(d, &words, 8);
+        words = narrow<N>(s);
+        std::memcpy(d, &words, sizeof words);
         return;
     }
-    const U16x8 sa = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
-    U32x2 words;
-    std::memcpy(&words, d, 8);
-    const U16x8 dst = widen(words);
-    U16x8 out;
+    const U16 sa = alphas<N>(s);
+    std::memcpy(&words, d, sizeof words);
+    const U16 dst = widen<N>(words);
+    U16 out;
     if constexpr (Additive) out = dst + s;
-    else out = s + div255x2(dst * (255 - sa));
-    out = out > 255 ? U16x8{} + 255 : out;
+    else out = s + div255N(dst * (255 - sa));
+    out = out > 255 ? U16{} + 255 : out;
     out = sa == 0 ? dst : out;  // nothing shows: the pixel stays as it was
-    words = narrow(out);
-    std::memcpy(d, &words, 8);
+    words = narrow<N>(out);
+    std::memcpy(d, &words, sizeof words);
 }
 
 // Floor of a / b for b > 0.
@@ -233,8 +266,8 @@ inline std::pair<int64_t, int64_t> stepsWithin(int64_t t, int64_t dt, int64_t lo
 // part, nearly all of it, reads without any clamping. Flat: the texture
 // position keeps its height along the row, so the two texture rows are
 // found once.
-template <class Fmt, bool Flat, bool Additive, bool Plain>
-void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
+template <class Fmt, bool Flat, bool Additive, bool Plain, int N>
+MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
                   const Tint& tint) {
     const size_t stride = smp.stride;
     const uint8_t *ra = smp.px, *rb = smp.px;
@@ -267,13 +300,17 @@ void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t 
     uint8_t* d = row + size_t(x0) * 4;
     int64_t k = 0;
     for (; k < first; ++k, d += 4, tx += dtx, ty += dty) edgeAt(d, tx, ty);
-    const U16x8 tint2 = {uint16_t(tint.r), uint16_t(tint.g), uint16_t(tint.b), uint16_t(tint.a),
-                         uint16_t(tint.r), uint16_t(tint.g), uint16_t(tint.b), uint16_t(tint.a)};
+    using U16 = typename Lanes<N>::U16;
+    using U32 = typename Lanes<N>::U32;
+    U16 tintN;
+    for (int i = 0; i < N * 4; i += 4)
+        tintN[i] = uint16_t(tint.r), tintN[i + 1] = uint16_t(tint.g), tintN[i + 2] = uint16_t(tint.b),
+        tintN[i + 3] = uint16_t(tint.a);
     const bool fullAlpha = tint.a == 255;
-    for (; k + 1 <= last; k += 2, d += 8) {
-        uint64_t top[2], bottom[2];
-        uint32_t ax[2], wy[2] = {ay, ay};
-        for (int i = 0; i < 2; ++i, tx += dtx, ty += dty) {
+    for (; k + N - 1 <= last; k += N, d += 4 * N) {
+        uint64_t top[N], bottom[N], any = 0, all = ~0ull;
+        U32 ax, wy = U32{} + ay;
+        for (int i = 0; i < N; ++i, tx += dtx, ty += dty) {
             if constexpr (!Flat) {
                 ra = smp.px + size_t(ty >> 16) * stride;
                 rb = ra + stride;
@@ -283,18 +320,21 @@ void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t 
             ax[i] = uint32_t(tx >> 8) & 255;
             top[i] = Fmt::pair(ra, xa);
             bottom[i] = Fmt::pair(rb, xa);
+            any |= top[i] | bottom[i];
+            all &= top[i] & bottom[i];
         }
-        // All eight texels transparent: nothing to draw.
-        if ((top[0] | top[1] | bottom[0] | bottom[1]) == 0) continue;
-        const U32x2 a = {uint32_t(top[0]), uint32_t(top[1])}, b = {uint32_t(top[0] >> 32), uint32_t(top[1] >> 32)};
-        const U32x2 c = {uint32_t(bottom[0]), uint32_t(bottom[1])},
-                    e = {uint32_t(bottom[0] >> 32), uint32_t(bottom[1] >> 32)};
+        if (any == 0) continue;  // every texel transparent: nothing to draw
+        U32 a, b, c, e;
+        for (int i = 0; i < N; ++i)
+            a[i] = uint32_t(top[i]), b[i] = uint32_t(top[i] >> 32), c[i] = uint32_t(bottom[i]),
+            e[i] = uint32_t(bottom[i] >> 32);
         constexpr uint64_t kAlphas = 0xFF000000FF000000ull;
-        const bool opaque = fullAlpha && (top[0] & top[1] & bottom[0] & bottom[1] & kAlphas) == kAlphas;
-        const U16x8 wx = perPixel(ax[0], ax[1]);
-        shade2<Additive, Plain>(
-            d, lerp2(lerp2(widen(a), widen(b), wx), lerp2(widen(c), widen(e), wx), perPixel(wy[0], wy[1])), tint2,
-            opaque);
+        const bool opaque = fullAlpha && (all & kAlphas) == kAlphas;
+        // Weights of 0..255 spread over each pixel's four lanes.
+        const U16 wx = widen<N>(ax * 0x01010101u);
+        shadeN<N, Additive, Plain>(
+            d, lerpN(lerpN(widen<N>(a), widen<N>(b), wx), lerpN(widen<N>(c), widen<N>(e), wx), widen<N>(wy * 0x01010101u)),
+            tintN, opaque);
     }
     for (; k <= last; ++k, d += 4, tx += dtx, ty += dty) {
         if constexpr (!Flat) {
@@ -329,30 +369,48 @@ void plainSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx
 template <class Fmt, bool Additive, bool Plain>
 void shadeSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
                const Tint& tint) {
-    if (dty == 0) bilinearSpan<Fmt, true, Additive, Plain>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
-    else bilinearSpan<Fmt, false, Additive, Plain>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
+    if (dty == 0) bilinearSpan<Fmt, true, Additive, Plain, 2>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
+    else bilinearSpan<Fmt, false, Additive, Plain, 2>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MORLO_HAS_AVX2_SPANS 1
+template <class Fmt, bool Additive, bool Plain>
+__attribute__((target("avx2"))) void shadeSpanAvx2(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx,
+                                                   int64_t dty, const Sampler& smp, const Tint& tint) {
+    if (dty == 0) bilinearSpan<Fmt, true, Additive, Plain, 4>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
+    else bilinearSpan<Fmt, false, Additive, Plain, 4>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
+}
+#endif
 
 using SpanFn = void (*)(uint8_t*, int, int, int64_t, int64_t, int64_t, int64_t, const Sampler&, const Tint&);
 
 template <class Fmt, bool Additive, bool Plain>
-SpanFn spanFor(bool textured, Sampling sampling) {
+SpanFn spanFor(bool textured, Sampling sampling, bool wide) {
     if (!textured) return plainSpan<Fmt, false, Additive, Plain>;
     if (sampling == Sampling::Nearest) return plainSpan<Fmt, true, Additive, Plain>;
+#ifdef MORLO_HAS_AVX2_SPANS
+    if (wide) return shadeSpanAvx2<Fmt, Additive, Plain>;
+#else
+    (void)wide;
+#endif
     return shadeSpan<Fmt, Additive, Plain>;
 }
 
 template <class Fmt>
-SpanFn spanFor(bool textured, Sampling sampling, bool additive, Color4 color) {
+SpanFn spanFor(bool textured, Sampling sampling, bool additive, Color4 color, bool wide) {
     const bool plain = color == Color4{255, 255, 255, 255};
     if (additive)
-        return plain ? spanFor<Fmt, true, true>(textured, sampling) : spanFor<Fmt, true, false>(textured, sampling);
-    return plain ? spanFor<Fmt, false, true>(textured, sampling) : spanFor<Fmt, false, false>(textured, sampling);
+        return plain ? spanFor<Fmt, true, true>(textured, sampling, wide)
+                     : spanFor<Fmt, true, false>(textured, sampling, wide);
+    return plain ? spanFor<Fmt, false, true>(textured, sampling, wide)
+                 : spanFor<Fmt, false, false>(textured, sampling, wide);
 }
 
-SpanFn spanFor(const Texture* texture, Sampling sampling, bool additive, Color4 color) {
-    if (texture && texture->format() == PixelFormat::A8) return spanFor<A8Texels>(true, sampling, additive, color);
-    return spanFor<Rgba8Texels>(texture != nullptr, sampling, additive, color);
+SpanFn spanFor(const Texture* texture, Sampling sampling, bool additive, Color4 color, bool wide) {
+    if (texture && texture->format() == PixelFormat::A8)
+        return spanFor<A8Texels>(true, sampling, additive, color, wide);
+    return spanFor<Rgba8Texels>(texture != nullptr, sampling, additive, color, wide);
 }
 
 float edge(P a, P b, P p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
@@ -445,6 +503,14 @@ void drawTriangle(Image& img, const Quad& q, const Sampler& smp, SpanFn span, co
 
 }  // namespace
 
+SoftwareRenderer::SoftwareRenderer(Vectors vectors) {
+#ifdef MORLO_HAS_AVX2_SPANS
+    wide_ = vectors == Vectors::Widest && __builtin_cpu_supports("avx2");
+#else
+    (void)vectors;
+#endif
+}
+
 void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOptions& opt) {
     if (image.width <= 0 || image.height <= 0) return;
     Clip clip{0, 0, image.width - 1, image.height - 1};
@@ -476,7 +542,7 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
         if (maxX < float(clip.x0) || minX > float(clip.x1 + 1) || maxY < float(clip.y0) || minY > float(clip.y1 + 1))
             continue;
         const Sampler smp(q.texture);
-        const SpanFn span = spanFor(q.texture, opt.sampling, q.blend == BlendMode::Additive, q.color);
+        const SpanFn span = spanFor(q.texture, opt.sampling, q.blend == BlendMode::Additive, q.color, wide_);
         P t1[3] = {v[0], v[1], v[2]}, t2[3] = {v[0], v[2], v[3]};
         Vec2 u1[3] = {q.uv[0], q.uv[1], q.uv[2]}, u2[3] = {q.uv[0], q.uv[2], q.uv[3]};
         drawTriangle(image, q, smp, span, t1, u1, clip);

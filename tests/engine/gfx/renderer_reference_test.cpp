@@ -101,11 +101,15 @@ TEST(RendererMatchesReference, RandomScenes) {
         opt.sampling = rng.in(0, 4) == 0 ? Sampling::Nearest : Sampling::Bilinear;
         if (rng.in(0, 2) == 0) opt.clip = {rng.in(-5, kW - 1), rng.in(-5, kH - 1), rng.in(0, kW), rng.in(0, kH)};
         const Color4 clear{uint8_t(rng.in(0, 255)), uint8_t(rng.in(0, 255)), uint8_t(rng.in(0, 255)), 255};
-        Image fast(kW, kH, clear), plain(kW, kH, clear);
-        rasterize(list, fast, opt);
+        Image plain(kW, kH, clear);
         reference::draw(list, plain, opt);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) ASSERT_EQ(fast.at(x, y), plain.at(x, y)) << "pixel " << x << "," << y;
+        for (auto vectors : {SoftwareRenderer::Vectors::Widest, SoftwareRenderer::Vectors::Portable}) {
+            SCOPED_TRACE(vectors == SoftwareRenderer::Vectors::Widest ? "widest vectors" : "portable vectors");
+            Image fast(kW, kH, clear);
+            SoftwareRenderer(vectors).draw(list, fast, opt);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) ASSERT_EQ(fast.at(x, y), plain.at(x, y)) << "pixel " << x << "," << y;
+        }
     }
 }
 
