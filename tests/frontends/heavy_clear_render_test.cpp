@@ -11,6 +11,7 @@
 #include "engine/director.h"
 #include "engine/render_list.h"
 #include "engine/software_renderer.h"
+#include "engine/texture_cache.h"
 #include "session_fixture.h"
 
 namespace {
@@ -40,6 +41,11 @@ TEST_F(HeavyClearRender, FramesMatchTheReferenceWholeAndPatched) {
     o.screenWidth = kWidth;
     o.screenHeight = kHeight;
     launch(o);
+    // Pictures at the density the screen draws them at, as the desktop keeps them.
+    struct Density {
+        Density() { eng::TextureCache::get().setPixelsPerPoint(eng::Director::get().contentScale()); }
+        ~Density() { eng::TextureCache::get().setPixelsPerPoint(1); }
+    } density;
     std::ifstream script(here / "script.txt");
     run(std::string(std::istreambuf_iterator<char>(script), {}));
     ASSERT_TRUE(dump()["game"].value("tripleScore", false)) << "the fixture no longer reaches the triple period";
@@ -49,14 +55,18 @@ TEST_F(HeavyClearRender, FramesMatchTheReferenceWholeAndPatched) {
     eng::SoftwareRenderer renderer;
     eng::RenderList shown;
     eng::collectScene(session_->scene(), shown);
+    eng::TextureCache::get().noteDrawn(shown);
     eng::Image patched(kWidth, kHeight);
     renderer.draw(shown, patched, ro);
+    // The textures' versions as the frame on show was drawn with them.
+    eng::TextureVersions shownVersions = eng::textureVersions(shown);
     // The explosion, the shock wave and the particles at their fullest, then as they fade.
     for (int frame = 1; frame <= 120; ++frame) {
         session_->frames(1);
         eng::RenderList list;
         eng::collectScene(session_->scene(), list);
-        const auto areas = eng::changedAreas(shown, eng::textureVersions(shown), list, kWidth, kHeight, ro.scale);
+        eng::TextureCache::get().noteDrawn(list);
+        const auto areas = eng::changedAreas(shown, shownVersions, list, kWidth, kHeight, ro.scale);
         for (const eng::PixelRect& a : areas) {
             // Cleared as the desktop clears a changed area: opaque black.
             for (int y = a.y; y < a.y + a.h; ++y)
@@ -69,6 +79,7 @@ TEST_F(HeavyClearRender, FramesMatchTheReferenceWholeAndPatched) {
             renderer.draw(list, patched, clipped);
         }
         shown = list;
+        shownVersions = eng::textureVersions(shown);
         if (frame % 8 != 1) continue;
         SCOPED_TRACE("frame " + std::to_string(frame));
         eng::Image whole(kWidth, kHeight), portable(kWidth, kHeight), plain(kWidth, kHeight);

@@ -128,7 +128,7 @@ inline void draw(const eng::RenderList& list, eng::Image& img, const eng::Raster
         if (q.color.a == 0) continue;
         Tex tex{q.texture, 0, 0};
         if (q.texture) {
-            tex.w = q.texture->width(), tex.h = q.texture->height();
+            tex.w = q.texture->storedWidth(), tex.h = q.texture->storedHeight();
             if (tex.w <= 0 || tex.h <= 0 || q.texture->pixels().size() < q.texture->byteSize()) continue;
         }
         bool finite = true;
