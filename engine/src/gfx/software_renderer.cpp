@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <cmath>
 
@@ -190,6 +191,11 @@ struct Lanes<4> {
     using U32 = uint32_t __attribute__((vector_size(16)));
 };
 #define MORLO_VECTOR_INLINE [[gnu::always_inline]] inline
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Wide vectors (AVX2, chosen at run time) and GCC's shuffles by run-time indices.
+#define MORLO_HAS_AVX2_SPANS 1
+#define MORLO_WINDOWED_SPANS 1
+#endif
 
 template <int N>
 MORLO_VECTOR_INLINE typename Lanes<N>::U16 widen(typename Lanes<N>::U32 v) {
@@ -307,6 +313,45 @@ MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, 
         tintN[i] = uint16_t(tint.r), tintN[i + 1] = uint16_t(tint.g), tintN[i + 2] = uint16_t(tint.b),
         tintN[i + 3] = uint16_t(tint.a);
     const bool fullAlpha = tint.a == 255;
+    constexpr uint64_t kAlphas = 0xFF000000FF000000ull;
+#ifdef MORLO_WINDOWED_SPANS
+    // Four pixels over a row's texels in order, their eight texels at most
+    // (two per pixel, steps of under two texels): one window of eight
+    // texels per texture row, each pixel's pair picked from it, instead of
+    // a load per pixel. Inside the texture positions fit 32 bits.
+    if constexpr (Flat && N == 4 && std::is_same_v<Fmt, Rgba8Texels>) {
+        using I32x4 = int32_t __attribute__((vector_size(16)));
+        using U32x8 = uint32_t __attribute__((vector_size(32)));
+        using U64x4 = uint64_t __attribute__((vector_size(32)));
+        if (dtx > -2 * 65536 && dtx < 2 * 65536) {
+            const I32x4 steps = I32x4{0, 1, 2, 3} * int32_t(dtx);
+            for (; k + 3 <= last; k += 4, d += 16, tx += 4 * dtx) {
+                const I32x4 t = steps + int32_t(tx);
+                const I32x4 xi = t >> 16;
+                const int32_t lo = std::min(xi[0], xi[3]);
+                if (std::max(xi[0], xi[3]) - lo > 6 || lo + 8 > smp.w) break;  // the pixels by themselves
+                const I32x4 rel = xi - lo;
+                const U32x8 pick = __builtin_bit_cast(U32x8, __builtin_shufflevector(rel, rel + 1, 0, 1, 2, 3, 4, 5, 6, 7));
+                U32x8 windowA, windowB;
+                std::memcpy(&windowA, ra + size_t(lo) * 4, 32);
+                std::memcpy(&windowB, rb + size_t(lo) * 4, 32);
+                const U32x8 top = __builtin_shuffle(windowA, pick), bottom = __builtin_shuffle(windowB, pick);
+                const U64x4 any = __builtin_bit_cast(U64x4, top | bottom);
+                if ((any[0] | any[1] | any[2] | any[3]) == 0) continue;  // every texel transparent
+                const U64x4 all = __builtin_bit_cast(U64x4, top & bottom);
+                const bool opaque = fullAlpha && (all[0] & all[1] & all[2] & all[3] & kAlphas) == kAlphas;
+                const U32 a = __builtin_shufflevector(top, top, 0, 1, 2, 3), b = __builtin_shufflevector(top, top, 4, 5, 6, 7);
+                const U32 c = __builtin_shufflevector(bottom, bottom, 0, 1, 2, 3),
+                          e = __builtin_shufflevector(bottom, bottom, 4, 5, 6, 7);
+                const U16 wx = widen<N>(__builtin_bit_cast(U32, (t >> 8) & 255) * 0x01010101u);
+                shadeN<N, Additive, Plain>(d,
+                                           lerpN(lerpN(widen<N>(a), widen<N>(b), wx), lerpN(widen<N>(c), widen<N>(e), wx),
+                                                 widen<N>(U32{} + ay * 0x01010101u)),
+                                           tintN, opaque);
+            }
+        }
+    }
+#endif
     for (; k + N - 1 <= last; k += N, d += 4 * N) {
         uint64_t top[N], bottom[N], any = 0, all = ~0ull;
         U32 ax, wy = U32{} + ay;
@@ -328,7 +373,6 @@ MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, 
         for (int i = 0; i < N; ++i)
             a[i] = uint32_t(top[i]), b[i] = uint32_t(top[i] >> 32), c[i] = uint32_t(bottom[i]),
             e[i] = uint32_t(bottom[i] >> 32);
-        constexpr uint64_t kAlphas = 0xFF000000FF000000ull;
         const bool opaque = fullAlpha && (all & kAlphas) == kAlphas;
         // Weights of 0..255 spread over each pixel's four lanes.
         const U16 wx = widen<N>(ax * 0x01010101u);
@@ -373,8 +417,7 @@ void shadeSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx
     else bilinearSpan<Fmt, false, Additive, Plain, 2>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define MORLO_HAS_AVX2_SPANS 1
+#ifdef MORLO_HAS_AVX2_SPANS
 template <class Fmt, bool Additive, bool Plain>
 __attribute__((target("avx2"))) void shadeSpanAvx2(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx,
                                                    int64_t dty, const Sampler& smp, const Tint& tint) {
@@ -461,11 +504,13 @@ void drawTriangle(Image& img, const Quad& q, const Sampler& smp, SpanFn span, co
     };
     const float inv = 1.f / area;
     const float tw = float(smp.w), th = float(smp.h);
+    const Tint tint(q.color);
 
     // Edge functions, and with them the texture position, are linear in x:
     // step them along each row. The pixels inside a row of a triangle are
     // one run: find its ends, then shade the run without further tests.
     const float d0 = -(c.y - b.y), d1 = -(a.y - c.y), d2 = -(b.y - a.y);
+    const float inv0 = d0 != 0 ? 1 / d0 : 0, inv1 = d1 != 0 ? 1 / d1 : 0, inv2 = d2 != 0 ? 1 / d2 : 0;
     const float du = (d0 * ua.x + d1 * ub.x + d2 * uc.x) * inv, dv = (d0 * ua.y + d1 * ub.y + d2 * uc.y) * inv;
     const auto dtx = int64_t(std::clamp(du * tw * 65536.f, -1.0e12f, 1.0e12f));
     const auto dty = int64_t(std::clamp(dv * th * 65536.f, -1.0e12f, 1.0e12f));
@@ -473,13 +518,18 @@ void drawTriangle(Image& img, const Quad& q, const Sampler& smp, SpanFn span, co
         P p{float(x0) + 0.5f, float(y) + 0.5f};
         float w0 = edge(b, c, p), w1 = edge(c, a, p), w2 = edge(a, b, p);
         // Narrow the row to where all three edge functions can be >= 0.
+        // (Multiplied by reciprocals: the ends are then found exactly below,
+        // so these need only be within the pixel of slack.)
         float lo = 0, hi = float(x1 - x0);
         bool empty = false;
-        for (auto [w, d] : {std::pair{w0, d0}, std::pair{w1, d1}, std::pair{w2, d2}}) {
-            if (d > 0) lo = std::max(lo, -w / d);
-            else if (d < 0) hi = std::min(hi, -w / d);
+        auto bound = [&](float w, float d, float invD) {
+            if (d > 0) lo = std::max(lo, -w * invD);
+            else if (d < 0) hi = std::min(hi, -w * invD);
             else if (w < 0) empty = true;
-        }
+        };
+        bound(w0, d0, inv0);
+        bound(w1, d1, inv1);
+        bound(w2, d2, inv2);
         if (empty || lo > hi + 1) continue;
         int first = std::max(0, int(lo) - 1), last = std::min(x1 - x0, int(hi) + 1);
         while (first <= last && !inside(w0 + d0 * float(first), w1 + d1 * float(first), w2 + d2 * float(first)))
@@ -497,7 +547,7 @@ void drawTriangle(Image& img, const Quad& q, const Sampler& smp, SpanFn span, co
         tx += dtx * (from - first);
         ty += dty * (from - first);
         uint8_t* row = &img.rgba[size_t(y) * size_t(img.width) * 4];
-        span(row, x0 + from, x0 + to, tx, ty, dtx, dty, smp, Tint(q.color));
+        span(row, x0 + from, x0 + to, tx, ty, dtx, dty, smp, tint);
     }
 }
 
