@@ -197,9 +197,19 @@ struct Lanes<4> {
 #define MORLO_WINDOWED_SPANS 1
 #endif
 
+// Bytes to 16-bit lanes: each byte beside a zero byte (one instruction,
+// where a conversion would be split in halves).
 template <int N>
 MORLO_VECTOR_INLINE typename Lanes<N>::U16 widen(typename Lanes<N>::U32 v) {
-    return __builtin_convertvector(__builtin_bit_cast(typename Lanes<N>::U8, v), typename Lanes<N>::U16);
+    using U8 = typename Lanes<N>::U8;
+    const U8 b = __builtin_bit_cast(U8, v), z{};
+    if constexpr (N == 2)
+        return __builtin_bit_cast(typename Lanes<N>::U16,
+                                  __builtin_shufflevector(b, z, 0, 8, 1, 8, 2, 8, 3, 8, 4, 8, 5, 8, 6, 8, 7, 8));
+    else
+        return __builtin_bit_cast(typename Lanes<N>::U16,
+                                  __builtin_shufflevector(b, z, 0, 16, 1, 16, 2, 16, 3, 16, 4, 16, 5, 16, 6, 16, 7, 16, 8,
+                                                          16, 9, 16, 10, 16, 11, 16, 12, 16, 13, 16, 14, 16, 15, 16));
 }
 template <int N>
 MORLO_VECTOR_INLINE typename Lanes<N>::U32 narrow(typename Lanes<N>::U16 v) {
@@ -322,7 +332,7 @@ MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, 
     if constexpr (Flat && N == 4 && std::is_same_v<Fmt, Rgba8Texels>) {
         using I32x4 = int32_t __attribute__((vector_size(16)));
         using U32x8 = uint32_t __attribute__((vector_size(32)));
-        using U64x4 = uint64_t __attribute__((vector_size(32)));
+        using U64x2 = uint64_t __attribute__((vector_size(16)));
         if (dtx > -2 * 65536 && dtx < 2 * 65536) {
             const I32x4 steps = I32x4{0, 1, 2, 3} * int32_t(dtx);
             for (; k + 3 <= last; k += 4, d += 16, tx += 4 * dtx) {
@@ -336,10 +346,15 @@ MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, 
                 std::memcpy(&windowA, ra + size_t(lo) * 4, 32);
                 std::memcpy(&windowB, rb + size_t(lo) * 4, 32);
                 const U32x8 top = __builtin_shuffle(windowA, pick), bottom = __builtin_shuffle(windowB, pick);
-                const U64x4 any = __builtin_bit_cast(U64x4, top | bottom);
-                if ((any[0] | any[1] | any[2] | any[3]) == 0) continue;  // every texel transparent
-                const U64x4 all = __builtin_bit_cast(U64x4, top & bottom);
-                const bool opaque = fullAlpha && (all[0] & all[1] & all[2] & all[3] & kAlphas) == kAlphas;
+                // Halves folded in the vector, then the last two words.
+                auto fold = [](U32x8 v, bool both) {
+                    const U32 lo = __builtin_shufflevector(v, v, 0, 1, 2, 3), hi = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+                    const U64x2 w = __builtin_bit_cast(U64x2, both ? lo & hi : lo | hi);
+                    return both ? w[0] & w[1] : w[0] | w[1];
+                };
+                if (fold(top | bottom, false) == 0) continue;  // every texel transparent
+                bool opaque = false;
+                if constexpr (!Additive) opaque = fullAlpha && (fold(top & bottom, true) & kAlphas) == kAlphas;
                 const U32 a = __builtin_shufflevector(top, top, 0, 1, 2, 3), b = __builtin_shufflevector(top, top, 4, 5, 6, 7);
                 const U32 c = __builtin_shufflevector(bottom, bottom, 0, 1, 2, 3),
                           e = __builtin_shufflevector(bottom, bottom, 4, 5, 6, 7);
