@@ -97,7 +97,11 @@ struct Sampler {
 // The shader's tint: colour times opacity, opacity alone for alpha.
 struct Tint {
     uint32_t r, g, b, a;
-    explicit Tint(Color4 c) : r(div255(c.r * c.a)), g(div255(c.g * c.a)), b(div255(c.b * c.a)), a(c.a) {}
+    uint16_t lanes[16];  // R G B A four times over, as vector lanes take them
+    explicit Tint(Color4 c) : r(div255(c.r * c.a)), g(div255(c.g * c.a)), b(div255(c.b * c.a)), a(c.a) {
+        for (int i = 0; i < 16; i += 4)
+            lanes[i] = uint16_t(r), lanes[i + 1] = uint16_t(g), lanes[i + 2] = uint16_t(b), lanes[i + 3] = uint16_t(a);
+    }
 };
 
 // Two channels per word (bits 0-7 and 16-23), each x / 255 rounded exactly
@@ -264,6 +268,9 @@ inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + 
 // (first > last when there are none).
 inline std::pair<int64_t, int64_t> stepsWithin(int64_t t, int64_t dt, int64_t lo, int64_t hi, int64_t n) {
     int64_t first = 0, last = n - 1;
+    // Both ends within: all steps are (the common case, without dividing).
+    const int64_t end = t + last * dt;
+    if (t >= lo && t <= hi && end >= lo && end <= hi) return {first, last};
     if (dt > 0) {
         first = std::max(first, -floorDiv(t - lo, dt));
         last = std::min(last, floorDiv(hi - t, dt));
@@ -319,9 +326,7 @@ MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, 
     using U16 = typename Lanes<N>::U16;
     using U32 = typename Lanes<N>::U32;
     U16 tintN;
-    for (int i = 0; i < N * 4; i += 4)
-        tintN[i] = uint16_t(tint.r), tintN[i + 1] = uint16_t(tint.g), tintN[i + 2] = uint16_t(tint.b),
-        tintN[i + 3] = uint16_t(tint.a);
+    std::memcpy(&tintN, tint.lanes, sizeof tintN);
     const bool fullAlpha = tint.a == 255;
     constexpr uint64_t kAlphas = 0xFF000000FF000000ull;
 #ifdef MORLO_WINDOWED_SPANS
