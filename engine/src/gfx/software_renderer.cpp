@@ -518,9 +518,9 @@ void drawTriangle(Image& img, const Quad& q, const Sampler& smp, SpanFn span, co
     if (cx0 > cx1 || y0 > y1) return;
 
     const bool tie0 = ownsTies(b, c), tie1 = ownsTies(c, a), tie2 = ownsTies(a, b);
+    // Inside: on the inner side of each edge, or on an edge that owns its ties.
     auto inside = [&](float w0, float w1, float w2) {
-        if (w0 < 0 || w1 < 0 || w2 < 0) return false;
-        return !((w0 == 0 && !tie0) || (w1 == 0 && !tie1) || (w2 == 0 && !tie2));
+        return (tie0 ? !(w0 < 0) : !(w0 <= 0)) && (tie1 ? !(w1 < 0) : !(w1 <= 0)) && (tie2 ? !(w2 < 0) : !(w2 <= 0));
     };
     const float inv = 1.f / area;
     const float tw = float(smp.w), th = float(smp.h);
