@@ -99,6 +99,7 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
         eng::Image full(kWidth, kHeight), patched(kWidth, kHeight);
         eng::RenderList shown, list;
         eng::collectScene(session.scene(), shown);
+        eng::TextureCache::get().noteDrawn(shown);
         eng::TextureVersions shownVersions = eng::textureVersions(shown);
         // Both start with the textures on screen prepared, as in a running window.
         patchRenderer.draw(shown, patched, ro);
@@ -219,6 +220,7 @@ void BM_HeavyClearGl(benchmark::State& state) {
         }
         eng::RenderList shown, list;
         eng::collectScene(session.scene(), shown);
+        eng::TextureCache::get().noteDrawn(shown);
         // As in a window that has shown the play screen for a while: what
         // it shows is uploaded, and so is what was decoded ahead.
         renderer.drawChanged(shown, kWidth, kHeight, scale, {eng::PixelRect{0, 0, kWidth, kHeight}});

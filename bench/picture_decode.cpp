@@ -62,7 +62,24 @@ void BM_DecodePngOfTheSamePixels(benchmark::State& state) {
     decode(state, asPng(shipped(which), which), which);
 }
 
+// Decoded straight to the density a 450-pixel-wide window keeps pictures at
+// (a row at a time through the box filter).
+void BM_DecodeMpixShrunk(benchmark::State& state) {
+    const int which = int(state.range(0));
+    state.SetLabel(kPictures[which]);
+    const Bytes bytes = shipped(which);
+    const auto info = eng::pixInfo(bytes.data(), bytes.size(), kPictures[which]).value;
+    const float density = eng::pictureDensityLevel(450.f / 1536.f);
+    const int w = eng::storedSide(info.width, density), h = eng::storedSide(info.height, density);
+    for (auto _ : state) {
+        auto px = eng::decodePixShrunk(bytes, kPictures[which], w, h);
+        benchmark::DoNotOptimize(px.value.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(info.width) * info.height * 4);
+}
+
 BENCHMARK(BM_DecodeMpix)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeMpixShrunk)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePngOfTheSamePixels)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -351,7 +351,8 @@ void DesktopRun::draw(bool takeShot) {
     const double listStart = threadCpuMs();
     list_.clear();
     eng::collectScene(d.runningScene(), list_);
-    eng::TextureCache::get().noteDrawn(list_);
+    if (size_t n = eng::TextureCache::get().noteDrawn(list_); n && o_.verbose)
+        say(std::to_string(n) + " pictures drawn enlarged are kept denser from now on");
     if (stats_ && d.statsShown()) stats_->collect(list_, float(fbHeight_) / d.contentScale());
     const double drawStart = threadCpuMs();
     cost_.list = drawStart - listStart;

@@ -31,12 +31,18 @@ private:
     void emitRow(int y);
     int srcW_, srcH_, dstW_, dstH_;
     int rowsIn_ = 0;
-    // Per source column: the first output column it touches and how much of
-    // it goes there (in 1/dstW of a source texel); the rest goes to the next.
-    std::vector<int> colTarget_;
-    std::vector<uint32_t> colWeight_;
-    std::vector<uint32_t> rowSums_;    // one source row shrunk across, 4 per output texel
-    std::vector<uint64_t> acc_[2];     // the oldest output row still open, and the next
+    // Per output column: the source columns it covers, first to last, and
+    // how much of the first and the last (in 1/dstW of a source texel; the
+    // ones between count whole).
+    struct Span {
+        int first, last;
+        uint32_t firstWeight, lastWeight;
+    };
+    std::vector<Span> spans_;
+    // One source row shrunk across: per output texel red and blue, then
+    // green and alpha, each pair in the two 32-bit halves of a word.
+    std::vector<uint64_t> rowSums_;
+    std::vector<uint64_t> acc_[2];  // the oldest output row still open, and the next (R, G, B, A)
     std::vector<uint8_t> out_;
 };
 

@@ -79,6 +79,16 @@ public:
     // theirs (false).
     bool setDensity(float density);
     float density() const { return density_; }
+    // Raising the density of a picture already shown, without a pause: the
+    // denser pixels are decoded beside the ones in use (on a loading
+    // thread; nothing else waits), then the main thread swaps them in, which
+    // is setDensity without the decode. adoptDenser() returns whether there
+    // was a copy to swap in.
+    void decodeDenser(float density) const;
+    bool adoptDenser();
+    // Whether pixels were ever decoded (or given): a first decode can go
+    // straight to any density.
+    bool decodedBefore() const;
     uint64_t id() const { return id_; }  // unique per texture, for back-end caches
 
     // Pixels changed in place (a glyph page that gained glyphs): the rows
@@ -100,6 +110,10 @@ private:
     mutable std::mutex mutex_;
     mutable std::vector<uint8_t> pixels_;
     mutable bool failed_ = false;
+    mutable bool decodedBefore_ = false;
+    mutable std::vector<uint8_t> denser_;
+    mutable int denserWidth_ = 0, denserHeight_ = 0;
+    mutable float denserDensity_ = 0;
     uint64_t id_;
     uint64_t version_ = 0;
     uint64_t changedFromVersion_ = 0;  // the latest change took this version to the next

@@ -75,8 +75,11 @@ public:
     void setPixelsPerPoint(float pixelsPerPoint);
     float density() const { return density_; }  // the screen's level
     // A frame about to be drawn: a picture drawn larger than its stored
-    // pixels serve (an effect zoomed in) is kept denser from now on, decoded
-    // again before it is drawn. Returns how many were raised.
+    // pixels serve (an effect zoomed in) is kept denser from now on. One
+    // never decoded yet decodes at the new density when drawn; one already
+    // shown is decoded denser on the loading thread while the frames go on
+    // with what it has, and swapped in by a later call. Returns how many
+    // pictures changed density.
     size_t noteDrawn(const RenderList& list);
     // Calls f(const Texture&) for every cached texture.
     template <class F>
@@ -105,6 +108,12 @@ private:
     float density_ = 1;
     // Design points per logical texel, where a picture was drawn above 1.
     std::map<std::string, float, std::less<>> largestScale_;
+    // Pictures to decode denser (with the density), and those the loading
+    // thread is decoding denser now; their copies are swapped in once it is done.
+    std::vector<std::pair<RefPtr<Texture>, float>> toDensify_;
+    std::vector<RefPtr<Texture>> densifying_;
+    size_t adopted_ = 0;  // swapped in since noteDrawn last said
+    std::vector<std::pair<const Texture*, float>> enlargedScratch_;
     float densityFor(const std::string& name) const;
 };
 

@@ -54,6 +54,7 @@ const std::vector<uint8_t>& Texture::pixels() const {
             pixels_.shrink_to_fit();
             failed_ = true;
         }
+        decodedBefore_ = true;
     }
     return pixels_;
 }
@@ -68,9 +69,45 @@ bool Texture::setDensity(float density) {
     storedWidth_ = w;
     storedHeight_ = h;
     std::vector<uint8_t>().swap(pixels_);
+    std::vector<uint8_t>().swap(denser_);  // decoded for the old one
     // A new stored size is a new picture to whoever keeps a copy: every
     // older version differs in all rows.
     changedFromVersion_ = ++version_;
+    return true;
+}
+
+bool Texture::decodedBefore() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return decodedBefore_ || !pixels_.empty();
+}
+
+void Texture::decodeDenser(float density) const {
+    if (!source_ || !std::isfinite(density)) return;
+    density = std::clamp(density, 1.f / 64, 1.f);
+    const int w = storedSide(width_, density), h = storedSide(height_, density);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (failed_ || (w == storedWidth_ && h == storedHeight_)) return;
+    }
+    // Decoded outside the lock: drawing goes on from the pixels in use.
+    std::vector<uint8_t> px = source_(w, h);
+    if (px.size() != size_t(w) * size_t(h) * size_t(bytesPerTexel(format_))) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    denser_ = std::move(px);
+    denserWidth_ = w;
+    denserHeight_ = h;
+    denserDensity_ = density;
+}
+
+bool Texture::adoptDenser() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (denser_.empty()) return false;
+    pixels_.swap(denser_);
+    std::vector<uint8_t>().swap(denser_);
+    storedWidth_ = denserWidth_;
+    storedHeight_ = denserHeight_;
+    density_ = denserDensity_;
+    changedFromVersion_ = ++version_;  // all rows differ, as for setDensity
     return true;
 }
 

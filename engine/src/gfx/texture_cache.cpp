@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "engine/box_filter.h"
 #include "stb_image.h"
@@ -269,6 +270,9 @@ void TextureCache::prefetch(std::vector<RefPtr<Texture>> textures) {
 void TextureCache::finishPrefetch() {
     if (loader_.joinable()) loader_.join();
     prefetching_.clear();
+    for (auto& t : densifying_)
+        if (t->adoptDenser()) ++adopted_;
+    densifying_.clear();
 }
 
 namespace {
@@ -312,30 +316,77 @@ void TextureCache::setPixelsPerPoint(float pixelsPerPoint) {
 }
 
 size_t TextureCache::noteDrawn(const RenderList& list) {
-    size_t raised = 0;
-    auto length = [](float x, float y) { return std::sqrt(x * x + y * y); };
+    // Denser copies decoded meanwhile go in before this frame draws.
+    if (!densifying_.empty() && loaderDone_) finishPrefetch();
+    size_t raised = std::exchange(adopted_, 0);
+    // First the largest scale each picture is drawn at in this frame, for
+    // those drawn larger than their stored pixels serve: usually none.
+    std::vector<std::pair<const Texture*, float>>& enlarged = enlargedScratch_;
+    enlarged.clear();
+    const Texture* last = nullptr;
+    size_t lastAt = 0;
     for (const Quad& q : list.quads) {
         const Texture* t = q.texture;
         if (!t || q.color.a == 0 || !(t->density() < 1) || !t->reloadable()) continue;
-        // Design points per logical texel along the quad's two edges.
-        float scale = 0;
+        // Squared design points per logical texel along the quad's two edges.
+        float scale2 = 0;
         for (int e : {1, 3}) {
-            const float texels = length((q.uv[e].x - q.uv[0].x) * float(t->width()),
-                                        (q.uv[e].y - q.uv[0].y) * float(t->height()));
-            if (texels > 0.5f)
-                scale = std::max(scale, length(q.corner[e].x - q.corner[0].x, q.corner[e].y - q.corner[0].y) / texels);
+            const float du = (q.uv[e].x - q.uv[0].x) * float(t->width()), dv = (q.uv[e].y - q.uv[0].y) * float(t->height());
+            const float texels2 = du * du + dv * dv;
+            const float dx = q.corner[e].x - q.corner[0].x, dy = q.corner[e].y - q.corner[0].y;
+            if (texels2 > 0.25f) scale2 = std::max(scale2, (dx * dx + dy * dy) / texels2);
         }
-        if (!std::isfinite(scale) || scale * pixelsPerPoint_ <= t->density()) continue;
+        const float density = t->density();
+        if (!std::isfinite(scale2) || scale2 * pixelsPerPoint_ * pixelsPerPoint_ <= density * density) continue;
+        if (t != last) {
+            last = t;
+            lastAt = enlarged.size();
+            for (size_t i = 0; i < enlarged.size(); ++i)
+                if (enlarged[i].first == t) lastAt = i;
+            if (lastAt == enlarged.size()) enlarged.emplace_back(t, 0.f);
+        }
+        enlarged[lastAt].second = std::max(enlarged[lastAt].second, std::sqrt(scale2));
+    }
+    for (auto [t, scale] : enlarged) {
         auto it = textures_.find(t->name());
         if (it == textures_.end() || it->second.get() != t) continue;  // not a cached picture
-        // Decoding on the loading thread: next frame.
-        if (isPrefetching(*t) && prefetching()) continue;
+        // Decoding on the loading thread now: a later frame.
+        if (prefetching() && (isPrefetching(*t) || !densifying_.empty())) continue;
         float& largest = largestScale_[t->name()];
         largest = std::max(largest, scale);
         const float d = densityFor(t->name());
         if (d <= t->density()) continue;
         if (isPrefetching(*t)) finishPrefetch();  // done: only the batch's references remain
-        if (it->second->setDensity(d)) ++raised;
+        if (!t->decodedBefore()) {
+            if (it->second->setDensity(d)) ++raised;
+            continue;
+        }
+        bool queued = false;
+        for (auto& [q2, d2] : toDensify_)
+            if (q2.get() == t) queued = true, d2 = std::max(d2, d);
+        if (!queued) toDensify_.emplace_back(it->second, d);
+    }
+    // One batch at a time on the loading thread; without one, decode here.
+    if (!toDensify_.empty() && !prefetching()) {
+        finishPrefetch();
+        raised += std::exchange(adopted_, 0);
+        std::vector<std::pair<RefPtr<Texture>, float>> work;
+        work.swap(toDensify_);
+        if (!prefetchEnabled_ || !kLoadingThread) {
+            for (auto& [tex, d] : work)
+                if (tex->setDensity(d)) ++raised;
+        } else {
+            std::vector<std::pair<const Texture*, float>> jobs;
+            for (auto& [tex, d] : work) {
+                jobs.emplace_back(tex.get(), d);
+                densifying_.push_back(tex);
+            }
+            loaderDone_ = false;
+            loader_ = std::thread([jobs = std::move(jobs), this] {
+                for (auto [tex, d] : jobs) tex->decodeDenser(d);
+                loaderDone_ = true;
+            });
+        }
     }
     return raised;
 }
@@ -395,6 +446,7 @@ void TextureCache::clear() {
     finishPrefetch();
     textures_.clear();
     largestScale_.clear();
+    toDensify_.clear();
 }
 
 }  // namespace eng

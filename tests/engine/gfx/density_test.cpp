@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/box_filter.h"
@@ -196,21 +197,30 @@ TEST_F(DensityTest, APictureDrawnEnlargedIsKeptDenserFromThenOn) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->storedWidth(), 4);
     auto whole = SpriteFrame::wholeTexture("zoom", t);
+
+    // Not decoded yet: it simply decodes at the density it needs.
+    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 16)), 0u);  // drawn at its own size
+    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 32)), 1u);  // twice its size: half a pixel a texel
+    EXPECT_EQ(t->storedWidth(), 8);
     t->pixels();
 
-    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 16)), 0u);  // drawn at its own size
-    EXPECT_TRUE(t->resident());
-    // Twice its size: half a pixel per texel is needed, and kept.
-    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 32)), 1u);
-    EXPECT_FALSE(t->resident());
+    // Shown already: the frames go on with the pixels there are while the
+    // denser ones decode on the loading thread, then a later frame swaps them in.
+    const Bytes shown = t->pixels();
+    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 64)), 0u);
     EXPECT_EQ(t->storedWidth(), 8);
-    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 16)), 0u);
-    EXPECT_EQ(t->storedWidth(), 8);  // drawn smaller again: no shrinking back
-    // The largest scale seen holds for the next screen too, capped at full size.
-    cache.setPixelsPerPoint(0.7f);
+    EXPECT_EQ(t->pixels(), shown);
+    while (cache.prefetching()) std::this_thread::yield();
+    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 16)), 1u);
     EXPECT_EQ(t->storedWidth(), 16);
+    EXPECT_EQ(t->pixels().size(), 16u * 16 * 4);
+    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 16)), 0u);
+    EXPECT_EQ(t->storedWidth(), 16);  // drawn smaller again: no shrinking back
+    // The largest scale seen holds for the next screen too.
+    cache.setPixelsPerPoint(0.125f);
+    EXPECT_EQ(t->storedWidth(), 8);  // 4 x 0.125: half density
     cache.setPixelsPerPoint(0.25f);
-    EXPECT_EQ(t->storedWidth(), 8);
+    EXPECT_EQ(t->storedWidth(), 16);
 
     // Pictures made in memory are not the cache's to shrink or grow.
     auto mem = makeRef<Texture>("page", 4, 4, Bytes(64, 255));
