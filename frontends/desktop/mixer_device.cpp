@@ -216,18 +216,8 @@ std::shared_ptr<const Pcm> MixerDevice::effectFor(const eng::AudioClip& clip) {
 bool MixerDevice::loadEffect(const eng::AudioClip& clip) { return effectFor(clip) != nullptr; }
 
 void MixerDevice::unloadEffect(const std::string& name) {
-    auto it = effects_.find(name);
-    if (it == effects_.end()) return;
-    {
-        // Its voices stop with it, as the game expects of an unloaded sound.
-        Locked lock(device_);
-        for (Channel& c : channels_)
-            if (c.owner && c.voice.pcm == it->second) {
-                c.owner = 0;
-                c.voice.pcm.reset();
-            }
-    }
-    effects_.erase(it);
+    // Voices playing it hold its samples and finish; then they go.
+    effects_.erase(name);
 }
 
 size_t MixerDevice::loadedBytes() const {

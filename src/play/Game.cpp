@@ -43,6 +43,7 @@ bool Game::init() {
 
     kit::addAtlas("Plist.plist");
     preload::playScreenSounds();
+    preload::releaseMenuSounds();
     preload::effectPictures();
 
     auto hud = kit::loadLayout("game.csb");

@@ -7,6 +7,7 @@
 #include "persist/stored_keys.h"
 #include "play/Game.h"
 #include "play/kit.h"
+#include "play/preload.h"
 
 void Game::settings(eng::Node*, eng::TouchPhase kind) {
     if (kind == eng::TouchPhase::Ended) back(true);
@@ -40,4 +41,6 @@ void Game::back(bool saveLevel) {
     removeFromParent();
     kit::dropUnusedTextures();
     kit::emptyFrameCache();
+    preload::releasePlayScreenSounds();
+    preload::menuSounds();
 }

@@ -1,5 +1,9 @@
 #include "play/preload.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "app/start.h"
 #include "engine/audio.h"
 #include "engine/layout_loader.h"
@@ -73,5 +77,21 @@ void playScreenSounds() {
 void menuSounds() {
     for (const char* f : kMenuEffects) eng::Audio::get().preload(f);
 }
+
+namespace {
+// Frees the effects of `from` that `to` does not play; a sound still
+// playing finishes first.
+template <size_t N, size_t M>
+void releaseAllBut(const char* const (&from)[N], const char* const (&keep)[M]) {
+    for (const char* f : from) {
+        auto same = [f](const char* k) { return std::string_view(k) == f; };
+        if (std::none_of(std::begin(keep), std::end(keep), same)) eng::Audio::get().unload(f);
+    }
+}
+}  // namespace
+
+void releaseMenuSounds() { releaseAllBut(kMenuEffects, kPlayEffects); }
+
+void releasePlayScreenSounds() { releaseAllBut(kPlayEffects, kMenuEffects); }
 
 }  // namespace preload

@@ -3,6 +3,7 @@
 // frame of play waits for a file: the play screen's pictures on a loading
 // thread while the menu shows, its effects' pictures once play has begun,
 // the play screen's sound effects at its load, the menu's at the menu's.
+// A screen left frees the effects that only it plays.
 namespace preload {
 
 // The pictures of the play screen's first frame (its layouts, the blocks,
@@ -15,5 +16,10 @@ void effectPictures();
 void playScreenSounds();
 // Effects the start menu may play.
 void menuSounds();
+// Leaving a screen frees the effects only it plays (those still playing
+// finish first): the menu's once play has begun, the play screen's once
+// the menu is back.
+void releaseMenuSounds();
+void releasePlayScreenSounds();
 
 }  // namespace preload

@@ -1,8 +1,11 @@
 // Pictures decode when a screen needs them: the menu's first frame waits for
 // none of the play screen's, which decode beside the menu once it shows.
+#include <set>
 #include <string>
 #include <vector>
 
+#include "driver/node_path.h"
+#include "engine/audio.h"
 #include "engine/layout_loader.h"
 #include "engine/texture_cache.h"
 #include "session_fixture.h"
@@ -44,6 +47,39 @@ TEST_F(GameSession, AHostThatDoesNotDrawDecodesNothingAhead) {
     auto play = eng::layoutTextures("game.csb");
     eng::TextureCache::get().setPrefetchEnabled(true);
     EXPECT_EQ(notDecoded(play).size(), play.size());
+}
+
+// The effects held decoded now, from the calls made so far.
+std::set<std::string> heldEffects() {
+    std::set<std::string> held;
+    for (const auto& c : eng::Audio::get().calls()) {
+        const std::string file = c.args.value("file", "");
+        if (c.call == "preload") held.insert(file);
+        if (c.call == "unload") held.erase(file);
+    }
+    return held;
+}
+
+// Each screen holds the effects it plays: the menu's voices go once play has
+// begun and come back with the menu, the play screen's go with it.
+TEST_F(GameSession, AScreenLeftFreesTheEffectsOnlyItPlays) {
+    writeStore(fixture::playedStore());
+    launch();
+    const std::string menuOnly = "sound/voice_hi.mp3", playOnly = "sound/clear_1.mp3", both = "sound/click_btn.mp3";
+    auto held = heldEffects();
+    EXPECT_TRUE(held.count(menuOnly) && held.count(both));
+    EXPECT_FALSE(held.count(playOnly));
+
+    run("press btn_start\nwait 1\n");
+    held = heldEffects();
+    EXPECT_TRUE(held.count(playOnly) && held.count(both));
+    EXPECT_FALSE(held.count(menuOnly));
+
+    run("press btn_settings\nwait 1\n");
+    ASSERT_TRUE(driver::findShownByPath(session_->scene(), "btn_start")) << "back on the menu";
+    held = heldEffects();
+    EXPECT_TRUE(held.count(menuOnly) && held.count(both));
+    EXPECT_FALSE(held.count(playOnly));
 }
 
 }  // namespace

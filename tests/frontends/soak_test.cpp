@@ -128,11 +128,12 @@ TEST_F(GameSession, TenMinutesOfRandomTapsKeepTheBoardConsistentAndLeaveNoNodes)
     EXPECT_GT(taps_made, 500);
 
     // No effect waits for its file in the frame that plays it: each one was
-    // preloaded with the screen that plays it.
+    // preloaded with the screen that plays it (and not freed since).
     std::set<std::string> preloaded, late;
     for (const auto& c : eng::Audio::get().calls()) {
         const std::string file = c.args.value("file", "");
         if (c.call == "preload") preloaded.insert(file);
+        if (c.call == "unload") preloaded.erase(file);
         if (c.call == "playEffect" && !preloaded.count(file)) late.insert(file);
     }
     EXPECT_TRUE(late.empty()) << "played before they were preloaded: " << nlohmann::json(late).dump();

@@ -59,7 +59,9 @@ TEST_F(Mixer, EffectsStopByTheirOwnIdOnly) {
     EXPECT_EQ(device.playingEffects(), 0);
 }
 
-TEST_F(Mixer, EveryVoiceBusyDropsTheEffectAndUnloadingStopsItsVoices) {
+// An effect unloaded while it plays is freed once its voices are done with
+// it: they play on, and a later play decodes it again.
+TEST_F(Mixer, EveryVoiceBusyDropsTheEffectAndUnloadingLetsPlayingVoicesFinish) {
     auto clip = wavClip("busy.wav", 44100);
     eng::EffectParams loop;
     loop.loop = true;
@@ -68,8 +70,12 @@ TEST_F(Mixer, EveryVoiceBusyDropsTheEffectAndUnloadingStopsItsVoices) {
     EXPECT_EQ(played, 32);
     EXPECT_EQ(device.playingEffects(), 32);
     device.unloadEffect("busy.wav");
-    EXPECT_EQ(device.playingEffects(), 0);
     EXPECT_EQ(device.loadedEffects(), 0u);
+    EXPECT_EQ(device.playingEffects(), 32);
+    device.stopAllEffects();
+    EXPECT_EQ(device.playingEffects(), 0);
+    EXPECT_TRUE(device.playEffect(41, clip, {}));
+    EXPECT_EQ(device.loadedEffects(), 1u);
 }
 
 TEST_F(Mixer, EffectVolumeIsGainTimesTheEffectsVolumeAndFollowsIt) {
