@@ -10,7 +10,7 @@ pkgs=(
   libgl-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   fonts-wqy-microhei fonts-dejavu-core
   python3-pil python3-numpy lame espeak-ng
-  xvfb xauth x11-apps x11-utils
+  xvfb xauth x11-apps x11-utils heaptrack
   clang libclang-rt-14-dev
   default-jdk
   emscripten chromium python3-fonttools
