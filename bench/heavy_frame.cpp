@@ -247,7 +247,8 @@ void BM_HeavyClearGl(benchmark::State& state) {
             double t3 = threadMs();
             std::swap(shown, list);
             shownVersions = eng::textureVersions(shown);
-            uploads += renderer.uploads();
+            const int uploaded = areas.empty() ? 0 : renderer.uploads();  // an unchanged frame draws nothing
+            uploads += uploaded;
             // The time between frames, as the window spends it.
             renderer.uploadAhead(kUploadSliceBytes);
             const double frame = t3 - t0;
@@ -255,7 +256,7 @@ void BM_HeavyClearGl(benchmark::State& state) {
             worstList = std::max(worstList, t2 - t1);
             worstDraw = std::max(worstDraw, t3 - t2);
             worstFrame = std::max(worstFrame, frame);
-            if (renderer.uploads() == 0) worstSteadyFrame = std::max(worstSteadyFrame, frame);
+            if (uploaded == 0) worstSteadyFrame = std::max(worstSteadyFrame, frame);
         }
     }
     fs::remove_all(work);

@@ -152,13 +152,14 @@ GlRenderer::Bound GlRenderer::textureFor(const eng::Texture* t) {
     if (!t) return {white_, false};
     const bool coverage = t->format() == eng::PixelFormat::A8;
     auto it = textures_.find(t->id());
-    if (it == textures_.end() || !sameStoredSize(it->second, *t)) {
+    if (it == textures_.end() || !(sameStoredSize(it->second, *t) || servesMeanwhile(*t))) {
         ++uploads_;
         it = upload(*t);
     }
     it->second.lastFrame = frame_;
     it->second.drawn = true;
-    if (it->second.version != t->version()) updateRows(*t, it->second);
+    // (An old copy serving meanwhile has no rows to update: all are new.)
+    if (it->second.version != t->version() && sameStoredSize(it->second, *t)) updateRows(*t, it->second);
     return {it->second.id, coverage};
 }
 
@@ -192,22 +193,36 @@ GlRenderer::TextureMap::iterator GlRenderer::upload(const eng::Texture& texture)
         .first;
 }
 
+bool GlRenderer::servesMeanwhile(const eng::Texture&) const { return aheadInUse_; }
+
 bool GlRenderer::uploadAhead(size_t maxBytes) {
+    aheadInUse_ = true;
     eng::TextureCache& cache = eng::TextureCache::get();
     const bool loading = cache.prefetching();
     std::unordered_map<uint64_t, bool> cached;  // id: held by more than the cache
     std::vector<const eng::Texture*> todo;
+    std::vector<eng::RefPtr<eng::Texture>> redecode;
     bool decoding = false;
     cache.forEach([&](const eng::Texture& t) {
         cached.emplace(t.id(), t.refCount() > 1);
-        if (auto known = textures_.find(t.id()); known != textures_.end() && sameStoredSize(known->second, t)) return;
+        auto known = textures_.find(t.id());
+        if (known != textures_.end() && sameStoredSize(known->second, t)) return;
         // While the loading thread decodes a picture it holds its pixels' lock.
         if (loading && cache.isPrefetching(t)) {
             decoding = true;
             return;
         }
-        if (t.resident() && t.byteSize() > 0 && t.pixels().size() >= t.byteSize()) todo.push_back(&t);
+        if (t.resident() && t.byteSize() > 0 && t.pixels().size() >= t.byteSize())
+            todo.push_back(&t);
+        else if (known != textures_.end() && t.reloadable())
+            redecode.emplace_back(const_cast<eng::Texture*>(&t));  // kept at another density now
     });
+    // Those the GL holds at an old density decode at the new one on the
+    // loading thread; the old copy serves until then.
+    if (!loading && !redecode.empty()) {
+        cache.prefetch(std::move(redecode));
+        decoding = true;
+    }
     for (auto it = textures_.begin(); it != textures_.end();) {
         const auto c = cached.find(it->first);
         // Uploaded ahead but never drawn, and gone from the cache: nothing will draw it.
@@ -309,7 +324,8 @@ bool GlRenderer::prepare(const eng::RenderList& list, int fbWidth, int fbHeight,
             // Pictures decode here on their first draw; once uploaded they are known good.
             const size_t need = t->byteSize();
             auto known = textures_.find(t->id());
-            const bool uploaded = known != textures_.end() && sameStoredSize(known->second, *t);
+            const bool uploaded =
+                known != textures_.end() && (sameStoredSize(known->second, *t) || servesMeanwhile(*t));
             if (need == 0 || (!uploaded && t->pixels().size() < need)) continue;
         }
         drawn_.push_back(&q);

@@ -45,7 +45,9 @@ public:
     // finished), up to about `maxBytes` of them (at least one), so that the
     // frame that first draws one does not pay for it; the GL's copy then
     // stands in for the decoded pixels, which go. Meant for the time between
-    // frames. True while more are waiting (or still decoding). It also tells
+    // frames. True while more are waiting (or still decoding). A picture the
+    // GL holds at a density it is no longer kept at is decoded anew on the
+    // loading thread, and drawn from the old copy meanwhile. It also tells
     // which uploaded pictures something still holds: those stay in the GL
     // however long they go undrawn (the others leave after 120 frames).
     bool uploadAhead(size_t maxBytes);
@@ -79,6 +81,10 @@ private:
     static bool sameStoredSize(const CachedTexture& c, const eng::Texture& t) {
         return c.width == t.storedWidth() && c.height == t.storedHeight();
     }
+    // Whether the GL's copy of a texture now kept at another density is
+    // drawn until uploadAhead() brings the new one, rather than decoding and
+    // uploading it in the frame: so while the host calls uploadAhead().
+    bool servesMeanwhile(const eng::Texture& t) const;
     // How drawChanged() draws its areas: the whole frame, or these areas.
     struct ChangedPlan {
         bool whole = false;
@@ -116,6 +122,7 @@ private:
     int drawCalls_ = 0;
     int uploads_ = 0;
     long uploadedAhead_ = 0;
+    bool aheadInUse_ = false;  // the host calls uploadAhead()
     unsigned keptFbo_ = 0, keptTexture_ = 0;
     int keptWidth_ = 0, keptHeight_ = 0;
     bool keptUnusable_ = false;  // the GL refused a texture framebuffer

@@ -253,4 +253,41 @@ TEST(GlRenderer, PicturesDecodedAheadAreUploadedBeforeTheirFirstDrawAndStayWhile
     eng::TextureCache::get().clear();
 }
 
+TEST(GlRenderer, APictureKeptDenserDrawsFromItsOldCopyUntilTheNewOneIsDecodedAhead) {
+    OffscreenContext ctx;
+    ASSERT_TRUE(ctx.current());
+    eng::Assets::get().setRoot(MORLO_ASSETS_DIR);
+    eng::TextureCache::get().clear();
+    desktop::GlRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.init(error)) << error;
+    eng::RefPtr<eng::Texture> picture = eng::TextureCache::get().texture("particle/star.mpix");
+    ASSERT_TRUE(picture);
+    picture->setDensity(0.5f);
+    picture->pixels();
+    renderer.uploadAhead(size_t(1) << 20);
+    ASSERT_EQ(renderer.uploadedAhead(), 1);
+
+    // Drawn enlarged, it is kept denser: the frame draws the old copy and decodes nothing.
+    ASSERT_TRUE(picture->setDensity(1));
+    renderer.draw(scene(picture.get()), kW, kH, 1);
+    EXPECT_EQ(renderer.uploads(), 0);
+    EXPECT_FALSE(picture->resident()) << "decoded in the frame";
+    // Between frames it decodes on the loading thread, then goes up.
+    for (int i = 0; i < 1000 && renderer.uploadedAhead() < 2; ++i) {
+        renderer.uploadAhead(size_t(1) << 20);
+        eng::TextureCache::get().finishPrefetch();
+    }
+    EXPECT_EQ(renderer.uploadedAhead(), 2);
+    renderer.draw(scene(picture.get()), kW, kH, 1);
+    EXPECT_EQ(renderer.uploads(), 0);
+    const std::vector<uint8_t> dense = OffscreenContext::read();
+    desktop::GlRenderer fresh;
+    ASSERT_TRUE(fresh.init(error)) << error;
+    fresh.draw(scene(picture.get()), kW, kH, 1);
+    EXPECT_EQ(dense, OffscreenContext::read()) << "drawn from the denser pixels";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    eng::TextureCache::get().clear();
+}
+
 }  // namespace
