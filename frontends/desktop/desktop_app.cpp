@@ -139,6 +139,7 @@ private:
     FrameCost heaviestSteady_;  // of those that uploaded no texture (GL)
     long costedPasses_ = 0;
     bool uploadsWaiting_ = true;  // pictures may be decoded and not in the GL yet
+    bool drewUploading_ = false;  // the last draw() uploaded a texture (GL)
     double heaviestUploadSlice_ = 0;  // main-thread ms
     long uploadSlices_ = 0;
     int status_ = 0;
@@ -364,6 +365,7 @@ void DesktopRun::draw(bool takeShot) {
     else
         areas = eng::changedAreas(shown_, shownVersions_, list_, fbWidth_, fbHeight_, scale);
     const bool unchanged = areas.empty();
+    drewUploading_ = false;
     if (!unchanged) {
         if (software_) {
             presenter_.draw(list_, scale, areas);
@@ -392,6 +394,7 @@ void DesktopRun::draw(bool takeShot) {
         return;
     }
     if (!software_) window_.present();
+    drewUploading_ = !software_ && renderer_.uploads() > 0;
     cost_.draw = threadCpuMs() - drawStart;
     double now = realSeconds();
     if (stats_) stats_->frameDrawn(now, software_ ? int(areas.size()) : renderer_.drawCalls());
@@ -478,7 +481,7 @@ int DesktopRun::run() {
             if (!scripting_) {
                 ++costedPasses_;
                 if (cost_.total() > heaviest_.total()) heaviest_ = cost_;
-                const bool uploaded = !software_ && renderer_.uploads() > 0;
+                const bool uploaded = drewUploading_;
                 if (!uploaded && cost_.total() > heaviestSteady_.total()) heaviestSteady_ = cost_;
             }
         }
