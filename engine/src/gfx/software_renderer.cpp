@@ -212,8 +212,8 @@ MORLO_VECTOR_INLINE typename Lanes<N>::U16 widen(typename Lanes<N>::U32 v) {
                                   __builtin_shufflevector(b, z, 0, 8, 1, 8, 2, 8, 3, 8, 4, 8, 5, 8, 6, 8, 7, 8));
     else
         return __builtin_bit_cast(typename Lanes<N>::U16,
-                                  __builtin_shufflevector(b, z, 0, 16, 1, 16, 2, 16, 3, 16, 4, 16, 5, 16, 6, 16, 7, 16, 8,
-                                                          16, 9, 16, 10, 16, 11, 16, 12, 16, 13, 16, 14, 16, 15, 16));
+                                  __builtin_shufflevector(b, z, 0, 16, 1, 16, 2, 16, 3, 16, 4, 16, 5, 16, 6, 16, 7, 16,
+                                                          8, 16, 9, 16, 10, 16, 11, 16, 12, 16, 13, 16, 14, 16, 15, 16));
 }
 template <int N>
 MORLO_VECTOR_INLINE typename Lanes<N>::U32 narrow(typename Lanes<N>::U16 v) {
@@ -290,8 +290,8 @@ inline std::pair<int64_t, int64_t> stepsWithin(int64_t t, int64_t dt, int64_t lo
 // position keeps its height along the row, so the two texture rows are
 // found once.
 template <class Fmt, bool Flat, bool Additive, bool Plain, int N>
-MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
-                  const Tint& tint) {
+MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty,
+                                      const Sampler& smp, const Tint& tint) {
     const size_t stride = smp.stride;
     const uint8_t *ra = smp.px, *rb = smp.px;
     uint32_t ay = 0;
@@ -346,28 +346,30 @@ MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, 
                 const int32_t lo = std::min(xi[0], xi[3]);
                 if (std::max(xi[0], xi[3]) - lo > 6 || lo + 8 > smp.w) break;  // the pixels by themselves
                 const I32x4 rel = xi - lo;
-                const U32x8 pick = __builtin_bit_cast(U32x8, __builtin_shufflevector(rel, rel + 1, 0, 1, 2, 3, 4, 5, 6, 7));
+                const U32x8 pick =
+                    __builtin_bit_cast(U32x8, __builtin_shufflevector(rel, rel + 1, 0, 1, 2, 3, 4, 5, 6, 7));
                 U32x8 windowA, windowB;
                 std::memcpy(&windowA, ra + size_t(lo) * 4, 32);
                 std::memcpy(&windowB, rb + size_t(lo) * 4, 32);
                 const U32x8 top = __builtin_shuffle(windowA, pick), bottom = __builtin_shuffle(windowB, pick);
                 // Halves folded in the vector, then the last two words.
                 auto fold = [](U32x8 v, bool both) {
-                    const U32 lo = __builtin_shufflevector(v, v, 0, 1, 2, 3), hi = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+                    const U32 lo = __builtin_shufflevector(v, v, 0, 1, 2, 3),
+                              hi = __builtin_shufflevector(v, v, 4, 5, 6, 7);
                     const U64x2 w = __builtin_bit_cast(U64x2, both ? lo & hi : lo | hi);
                     return both ? w[0] & w[1] : w[0] | w[1];
                 };
                 if (fold(top | bottom, false) == 0) continue;  // every texel transparent
                 bool opaque = false;
                 if constexpr (!Additive) opaque = fullAlpha && (fold(top & bottom, true) & kAlphas) == kAlphas;
-                const U32 a = __builtin_shufflevector(top, top, 0, 1, 2, 3), b = __builtin_shufflevector(top, top, 4, 5, 6, 7);
+                const U32 a = __builtin_shufflevector(top, top, 0, 1, 2, 3),
+                          b = __builtin_shufflevector(top, top, 4, 5, 6, 7);
                 const U32 c = __builtin_shufflevector(bottom, bottom, 0, 1, 2, 3),
                           e = __builtin_shufflevector(bottom, bottom, 4, 5, 6, 7);
                 const U16 wx = widen<N>(__builtin_bit_cast(U32, (t >> 8) & 255) * 0x01010101u);
-                shadeN<N, Additive, Plain>(d,
-                                           lerpN(lerpN(widen<N>(a), widen<N>(b), wx), lerpN(widen<N>(c), widen<N>(e), wx),
-                                                 widen<N>(U32{} + ay * 0x01010101u)),
-                                           tintN, opaque);
+                const U16 s = lerpN(lerpN(widen<N>(a), widen<N>(b), wx), lerpN(widen<N>(c), widen<N>(e), wx),
+                                    widen<N>(U32{} + ay * 0x01010101u));
+                shadeN<N, Additive, Plain>(d, s, tintN, opaque);
             }
         }
     }
@@ -396,9 +398,9 @@ MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, 
         const bool opaque = fullAlpha && (all & kAlphas) == kAlphas;
         // Weights of 0..255 spread over each pixel's four lanes.
         const U16 wx = widen<N>(ax * 0x01010101u);
-        shadeN<N, Additive, Plain>(
-            d, lerpN(lerpN(widen<N>(a), widen<N>(b), wx), lerpN(widen<N>(c), widen<N>(e), wx), widen<N>(wy * 0x01010101u)),
-            tintN, opaque);
+        const U16 s =
+            lerpN(lerpN(widen<N>(a), widen<N>(b), wx), lerpN(widen<N>(c), widen<N>(e), wx), widen<N>(wy * 0x01010101u));
+        shadeN<N, Additive, Plain>(d, s, tintN, opaque);
     }
     for (; k <= last; ++k, d += 4, tx += dtx, ty += dty) {
         if constexpr (!Flat) {

@@ -40,11 +40,13 @@ RefPtr<Texture> texture(const std::string& name, int w, int h, Lcg& rng) {
             } else if (kind <= 5) {
                 a = 255, r = uint8_t(rng.in(0, 255)), g = uint8_t(rng.in(0, 255)), b = uint8_t(rng.in(0, 255));
             } else if (kind <= 7) {
-                a = uint8_t(rng.in(1, 254)), r = uint8_t(rng.in(0, a)), g = uint8_t(rng.in(0, a)), b = uint8_t(rng.in(0, a));
+                a = uint8_t(rng.in(1, 254));
+                r = uint8_t(rng.in(0, a)), g = uint8_t(rng.in(0, a)), b = uint8_t(rng.in(0, a));
             } else if (kind == 8) {
                 r = uint8_t(rng.in(1, 255)), g = uint8_t(rng.in(0, 255));  // light with no coverage
             } else {
-                a = uint8_t(rng.in(0, 60)), r = uint8_t(rng.in(100, 255)), b = uint8_t(rng.in(0, 255));  // brighter than its alpha
+                // brighter than its alpha
+                a = uint8_t(rng.in(0, 60)), r = uint8_t(rng.in(100, 255)), b = uint8_t(rng.in(0, 255));
             }
             // Rows of one texel repeated, as flat areas are.
             if (x > 0 && y % 3 == 1) {
