@@ -235,6 +235,23 @@ MORLO_VECTOR_INLINE typename Lanes<N>::U16 alphas(typename Lanes<N>::U16 s) {
     else return __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
 }
 
+// Eight words folded to one 64-bit word, halves first, in the vector.
+// (Functions that take these vectors are always inlined: called, one built
+// for AVX2 and one built without would pass them differently.)
+using U32x8 = uint32_t __attribute__((vector_size(32)));
+MORLO_VECTOR_INLINE uint64_t foldOr(U32x8 v) {
+    using U64x2 = uint64_t __attribute__((vector_size(16)));
+    const U64x2 w =
+        __builtin_bit_cast(U64x2, __builtin_shufflevector(v, v, 0, 1, 2, 3) | __builtin_shufflevector(v, v, 4, 5, 6, 7));
+    return w[0] | w[1];
+}
+MORLO_VECTOR_INLINE uint64_t foldAnd(U32x8 v) {
+    using U64x2 = uint64_t __attribute__((vector_size(16)));
+    const U64x2 w =
+        __builtin_bit_cast(U64x2, __builtin_shufflevector(v, v, 0, 1, 2, 3) & __builtin_shufflevector(v, v, 4, 5, 6, 7));
+    return w[0] & w[1];
+}
+
 // Tints N bilinear samples and puts them over the pixels at `d`.
 // Opaque: every texel read is opaque and the quad's opacity full, so the
 // samples are opaque and, blended normally, simply replace the pixels.
@@ -336,8 +353,6 @@ MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, 
     // a load per pixel. Inside the texture positions fit 32 bits.
     if constexpr (Flat && N == 4 && std::is_same_v<Fmt, Rgba8Texels>) {
         using I32x4 = int32_t __attribute__((vector_size(16)));
-        using U32x8 = uint32_t __attribute__((vector_size(32)));
-        using U64x2 = uint64_t __attribute__((vector_size(16)));
         if (dtx > -2 * 65536 && dtx < 2 * 65536) {
             const I32x4 steps = I32x4{0, 1, 2, 3} * int32_t(dtx);
             for (; k + 3 <= last; k += 4, d += 16, tx += 4 * dtx) {
@@ -352,16 +367,9 @@ MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, 
                 std::memcpy(&windowA, ra + size_t(lo) * 4, 32);
                 std::memcpy(&windowB, rb + size_t(lo) * 4, 32);
                 const U32x8 top = __builtin_shuffle(windowA, pick), bottom = __builtin_shuffle(windowB, pick);
-                // Halves folded in the vector, then the last two words.
-                auto fold = [](U32x8 v, bool both) {
-                    const U32 lo = __builtin_shufflevector(v, v, 0, 1, 2, 3),
-                              hi = __builtin_shufflevector(v, v, 4, 5, 6, 7);
-                    const U64x2 w = __builtin_bit_cast(U64x2, both ? lo & hi : lo | hi);
-                    return both ? w[0] & w[1] : w[0] | w[1];
-                };
-                if (fold(top | bottom, false) == 0) continue;  // every texel transparent
+                if (foldOr(top | bottom) == 0) continue;  // every texel transparent
                 bool opaque = false;
-                if constexpr (!Additive) opaque = fullAlpha && (fold(top & bottom, true) & kAlphas) == kAlphas;
+                if constexpr (!Additive) opaque = fullAlpha && (foldAnd(top & bottom) & kAlphas) == kAlphas;
                 const U32 a = __builtin_shufflevector(top, top, 0, 1, 2, 3),
                           b = __builtin_shufflevector(top, top, 4, 5, 6, 7);
                 const U32 c = __builtin_shufflevector(bottom, bottom, 0, 1, 2, 3),
