@@ -410,6 +410,38 @@ MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, 
             lerpN(lerpN(widen<N>(a), widen<N>(b), wx), lerpN(widen<N>(c), widen<N>(e), wx), widen<N>(wy * 0x01010101u));
         shadeN<N, Additive, Plain>(d, s, tintN, opaque);
     }
+    // The last few pixels as one more block, its spare lanes repeating the
+    // last pixel, shaded in a copy of which only those pixels go back.
+    if (const int left = int(last - k + 1); left > 1) {
+        uint64_t top[N], bottom[N];
+        U32 ax, wy = U32{} + ay;
+        for (int i = 0; i < N; ++i) {
+            if constexpr (!Flat) {
+                ra = smp.px + size_t(ty >> 16) * stride;
+                rb = ra + stride;
+                wy[i] = uint32_t(ty >> 8) & 255;
+            }
+            const size_t xa = size_t(tx >> 16);
+            ax[i] = uint32_t(tx >> 8) & 255;
+            top[i] = Fmt::pair(ra, xa);
+            bottom[i] = Fmt::pair(rb, xa);
+            if (i < left - 1) tx += dtx, ty += dty;
+        }
+        tx += dtx, ty += dty;
+        U32 a, b, c, e;
+        for (int i = 0; i < N; ++i)
+            a[i] = uint32_t(top[i]), b[i] = uint32_t(top[i] >> 32), c[i] = uint32_t(bottom[i]),
+            e[i] = uint32_t(bottom[i] >> 32);
+        const U16 wx = widen<N>(ax * 0x01010101u);
+        const U16 s =
+            lerpN(lerpN(widen<N>(a), widen<N>(b), wx), lerpN(widen<N>(c), widen<N>(e), wx), widen<N>(wy * 0x01010101u));
+        uint8_t copy[4 * N] = {};
+        std::memcpy(copy, d, size_t(left) * 4);
+        shadeN<N, Additive, Plain>(copy, s, tintN, false);
+        std::memcpy(d, copy, size_t(left) * 4);
+        k += left;
+        d += 4 * left;
+    }
     for (; k <= last; ++k, d += 4, tx += dtx, ty += dty) {
         if constexpr (!Flat) {
             ay = uint32_t(ty >> 8) & 255;
