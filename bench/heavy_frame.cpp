@@ -25,11 +25,10 @@
 #include "engine/texture_cache.h"
 
 #ifdef MORLO_BENCH_GL
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
 #include "gl_renderer.h"
+#include "offscreen_egl.h"
 #endif
 
 namespace {
@@ -156,49 +155,13 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
 BENCHMARK(BM_HeavyClearSoftware)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 #ifdef MORLO_BENCH_GL
-// An off-screen GL ES 2 surface of the window's size.
-class OffscreenGl {
-public:
-    OffscreenGl() {
-        auto getDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getDisplay) return;
-        display_ = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr)) return;
-        const EGLint attrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
-        EGLConfig config;
-        EGLint n = 0;
-        if (!eglChooseConfig(display_, attrs, &config, 1, &n) || n < 1) return;
-        const EGLint size[] = {EGL_WIDTH, kWidth, EGL_HEIGHT, kHeight, EGL_NONE};
-        surface_ = eglCreatePbufferSurface(display_, config, size);
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint version[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, version);
-        ready_ = surface_ != EGL_NO_SURFACE && context_ != EGL_NO_CONTEXT &&
-                 eglMakeCurrent(display_, surface_, surface_, context_);
-    }
-    ~OffscreenGl() {
-        if (display_ == EGL_NO_DISPLAY) return;
-        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
-        if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
-    }
-    bool ready() const { return ready_; }
-
-private:
-    EGLDisplay display_ = EGL_NO_DISPLAY;
-    EGLSurface surface_ = EGL_NO_SURFACE;
-    EGLContext context_ = EGL_NO_CONTEXT;
-    bool ready_ = false;
-};
 
 void BM_HeavyClearGl(benchmark::State& state) {
     const fs::path here = fs::path(MORLO_BENCH_DIR) / "heavy_clear";
     const fs::path work = fs::temp_directory_path() / ("morlo-bench-gl-" + std::to_string(::getpid()));
     fs::create_directories(work);
-    OffscreenGl gl;
-    if (!gl.ready()) {
+    testsupport::OffscreenEgl gl(kWidth, kHeight);
+    if (!gl.makeCurrent()) {
         state.SkipWithError("no off-screen GL ES 2 context (Mesa's EGL)");
         return;
     }

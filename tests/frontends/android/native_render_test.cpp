@@ -1,9 +1,6 @@
 // render() draws into whatever GL ES 2 context the host made current: here
 // an off-screen one (Mesa's surfaceless EGL), checked against the software
 // renderer's drawing of the same scene.
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,59 +12,23 @@
 #include "engine/node.h"
 #include "engine/software_renderer.h"
 #include "native_game.h"
+#include "offscreen_egl.h"
 
 namespace {
 
 constexpr int kW = 270, kH = 480;
 
 // One pbuffer surface with its own context, as a host's GLSurfaceView has.
-class OffscreenContext {
-public:
-    OffscreenContext() {
-        auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-            eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getDisplay) return;
-        display_ = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr)) return;
-        const EGLint attrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
-        EGLConfig config;
-        EGLint n = 0;
-        if (!eglChooseConfig(display_, attrs, &config, 1, &n) || n < 1) return;
-        const EGLint size[] = {EGL_WIDTH, kW, EGL_HEIGHT, kH, EGL_NONE};
-        surface_ = eglCreatePbufferSurface(display_, config, size);
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint version[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, version);
-    }
-    ~OffscreenContext() {
-        if (display_ == EGL_NO_DISPLAY) return;
-        if (eglGetCurrentContext() == context_) release();
-        if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
-        if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
-    }
-    bool makeCurrent() {
-        return context_ != EGL_NO_CONTEXT && surface_ != EGL_NO_SURFACE &&
-               eglMakeCurrent(display_, surface_, surface_, context_);
-    }
-    static void release() {
-        eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    }
+struct OffscreenContext : testsupport::OffscreenEgl {
+    OffscreenContext() : OffscreenEgl(kW, kH, /*withAlpha=*/true) {}
     eng::Image read() const {
         eng::Image img(kW, kH);
-        std::vector<uint8_t> raw(size_t(kW) * kH * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        const std::vector<uint8_t> raw = readBottomUp();
         const size_t row = size_t(kW) * 4;
         for (int y = 0; y < kH; ++y)  // GL's row 0 is the bottom one
             std::copy_n(&raw[size_t(kH - 1 - y) * row], row, &img.rgba[size_t(y) * row]);
         return img;
     }
-
-private:
-    EGLDisplay display_ = EGL_NO_DISPLAY;
-    EGLSurface surface_ = EGL_NO_SURFACE;
-    EGLContext context_ = EGL_NO_CONTEXT;
 };
 
 // Mean difference per channel, and the share of pixels that are not black.

@@ -4,8 +4,6 @@
 // software renderer does; drawing only what changed ends on the same frame
 // as drawing all of it; pictures decoded ahead are uploaded before their
 // first draw and stay while something holds them.
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -19,50 +17,18 @@
 #include "engine/software_renderer.h"
 #include "engine/texture_cache.h"
 #include "gl_renderer.h"
+#include "offscreen_egl.h"
 
 namespace {
 
 constexpr int kW = 160, kH = 120;
 
-class OffscreenContext {
-public:
-    OffscreenContext() {
-        auto getDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getDisplay) return;
-        display_ = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr)) return;
-        const EGLint attrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
-        EGLConfig config;
-        EGLint n = 0;
-        if (!eglChooseConfig(display_, attrs, &config, 1, &n) || n < 1) return;
-        const EGLint size[] = {EGL_WIDTH, kW, EGL_HEIGHT, kH, EGL_NONE};
-        surface_ = eglCreatePbufferSurface(display_, config, size);
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint version[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, version);
-        current_ = surface_ != EGL_NO_SURFACE && context_ != EGL_NO_CONTEXT &&
-                   eglMakeCurrent(display_, surface_, surface_, context_);
-    }
-    ~OffscreenContext() {
-        if (display_ == EGL_NO_DISPLAY) return;
-        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
-        if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
-    }
+// A context of the test's size, made current for the test's length.
+struct OffscreenContext : testsupport::OffscreenEgl {
+    OffscreenContext() : OffscreenEgl(kW, kH) { current_ = makeCurrent(); }
     bool current() const { return current_; }
-    static std::vector<uint8_t> read() {
-        std::vector<uint8_t> px(size_t(kW) * kH * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        return px;
-    }
 
 private:
-    EGLDisplay display_ = EGL_NO_DISPLAY;
-    EGLSurface surface_ = EGL_NO_SURFACE;
-    EGLContext context_ = EGL_NO_CONTEXT;
     bool current_ = false;
 };
 
@@ -120,12 +86,12 @@ TEST(GlRenderer, AnAlphaTextureDrawsAsTheWhiteRgbaTextureItStandsFor) {
     auto rgba = eng::makeRef<eng::Texture>("rgba", side, side, whiteRgba(alpha));
 
     renderer.draw(scene(a8.get()), kW, kH, 1);
-    const std::vector<uint8_t> fromAlpha = OffscreenContext::read();
+    const std::vector<uint8_t> fromAlpha = ctx.readBottomUp();
     renderer.draw(scene(rgba.get()), kW, kH, 1);
-    const std::vector<uint8_t> fromRgba = OffscreenContext::read();
+    const std::vector<uint8_t> fromRgba = ctx.readBottomUp();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     renderer.draw(scene(nullptr), kW, kH, 1);
-    EXPECT_NE(fromAlpha, OffscreenContext::read()) << "the texture drew nothing";
+    EXPECT_NE(fromAlpha, ctx.readBottomUp()) << "the texture drew nothing";
     EXPECT_EQ(fromAlpha, fromRgba);
 
     // Rows changed in place go up as rows of alpha, not of RGBA.
@@ -136,10 +102,10 @@ TEST(GlRenderer, AnAlphaTextureDrawsAsTheWhiteRgbaTextureItStandsFor) {
     std::vector<uint8_t> now = a8->pixels();
     auto rgbaNow = eng::makeRef<eng::Texture>("rgba now", side, side, whiteRgba(now));
     renderer.draw(scene(a8.get()), kW, kH, 1);
-    const std::vector<uint8_t> updated = OffscreenContext::read();
+    const std::vector<uint8_t> updated = ctx.readBottomUp();
     renderer.draw(scene(rgbaNow.get()), kW, kH, 1);
     EXPECT_NE(updated, fromAlpha) << "the changed rows did not reach the GL";
-    EXPECT_EQ(updated, OffscreenContext::read());
+    EXPECT_EQ(updated, ctx.readBottomUp());
 }
 
 // The largest difference of a colour channel between two frames read back.
@@ -173,7 +139,7 @@ TEST(GlRenderer, AdditiveAndNormalQuadsShareADrawCallAndStillBlendAsTheSoftwareR
     eng::rasterize(list, soft);
     // Each layer's blend may round apart by one or two where they overlap;
     // an additive quad blended as source-over would be tens off.
-    EXPECT_LE(largestDifference(OffscreenContext::read(), bottomUp(soft)), 3);
+    EXPECT_LE(largestDifference(ctx.readBottomUp(), bottomUp(soft)), 3);
 }
 
 TEST(GlRenderer, DrawingWhatChangedEndsOnTheFrameADrawingOfAllGives) {
@@ -206,11 +172,11 @@ TEST(GlRenderer, DrawingWhatChangedEndsOnTheFrameADrawingOfAllGives) {
         if (!areas.empty()) {
             ASSERT_TRUE(renderer.drawChanged(list, kW, kH, 1, areas));
         }
-        const std::vector<uint8_t> patched = OffscreenContext::read();
+        const std::vector<uint8_t> patched = ctx.readBottomUp();
         reference.draw(list, kW, kH, 1);
         // The kept frame (an RGBA texture) may round a blend one apart from
         // the window's own buffer; a stale or missed area is far more.
-        EXPECT_LE(largestDifference(patched, OffscreenContext::read()), 1) << "after " << areas.size() << " areas";
+        EXPECT_LE(largestDifference(patched, ctx.readBottomUp()), 1) << "after " << areas.size() << " areas";
         shown = list;
         versions = eng::textureVersions(shown);
     }
@@ -234,7 +200,7 @@ TEST(GlRenderer, PicturesDecodedAheadAreUploadedBeforeTheirFirstDrawAndStayWhile
 
     renderer.draw(scene(held.get()), kW, kH, 1);
     EXPECT_EQ(renderer.uploads(), 0) << "the first draw found it uploaded";
-    const std::vector<uint8_t> first = OffscreenContext::read();
+    const std::vector<uint8_t> first = ctx.readBottomUp();
     renderer.draw(scene(loose.get()), kW, kH, 1);
     EXPECT_EQ(renderer.uploads(), 1) << "not decoded ahead: uploaded by its first draw";
 
@@ -246,7 +212,7 @@ TEST(GlRenderer, PicturesDecodedAheadAreUploadedBeforeTheirFirstDrawAndStayWhile
     for (int i = 0; i < 130; ++i) renderer.draw(scene(nullptr), kW, kH, 1);
     renderer.draw(scene(held.get()), kW, kH, 1);
     EXPECT_EQ(renderer.uploads(), 0);
-    EXPECT_EQ(OffscreenContext::read(), first);
+    EXPECT_EQ(ctx.readBottomUp(), first);
     renderer.draw(scene(looseTexture), kW, kH, 1);
     EXPECT_EQ(renderer.uploads(), 1);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -281,11 +247,11 @@ TEST(GlRenderer, APictureKeptDenserDrawsFromItsOldCopyUntilTheNewOneIsDecodedAhe
     EXPECT_EQ(renderer.uploadedAhead(), 2);
     renderer.draw(scene(picture.get()), kW, kH, 1);
     EXPECT_EQ(renderer.uploads(), 0);
-    const std::vector<uint8_t> dense = OffscreenContext::read();
+    const std::vector<uint8_t> dense = ctx.readBottomUp();
     desktop::GlRenderer fresh;
     ASSERT_TRUE(fresh.init(error)) << error;
     fresh.draw(scene(picture.get()), kW, kH, 1);
-    EXPECT_EQ(dense, OffscreenContext::read()) << "drawn from the denser pixels";
+    EXPECT_EQ(dense, ctx.readBottomUp()) << "drawn from the denser pixels";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     eng::TextureCache::get().clear();
 }
