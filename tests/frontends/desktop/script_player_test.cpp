@@ -1,6 +1,7 @@
 // A script played frame by frame in the window reaches the very state the
 // headless interpreter reaches with it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -31,7 +32,8 @@ TEST(ScriptPlayerWait, ReadsOnlyWellFormedWaits) {
 class ScriptReplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(::testing::TempDir()) / "morlo-desktop-script";
+        // Per process: ctest runs tests side by side, and other checkouts' suites may run at once.
+        dir_ = std::filesystem::path(::testing::TempDir()) / ("morlo-desktop-script-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
