@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -16,6 +17,25 @@
 #include "engine/texture_cache.h"
 
 namespace gfxtest {
+
+// Hand-made ".mpix" pictures: the header, then runs opened by these codes.
+namespace mpix {
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes header(uint32_t w, uint32_t h) {
+    Bytes b = {'M', 'P', 'I', 'X', 1, 0, 0, 0};
+    for (uint32_t v : {w, h})
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    return b;
+}
+
+inline Bytes cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+constexpr uint8_t kLit = 0x00, kRep = 0x40, kAbove = 0x80, kDelta = 0xC0;
+}  // namespace mpix
 
 inline std::string dataDir() { return std::string(MORLO_TEST_DATA) + "/engine/gfx/data"; }
 

@@ -12,26 +12,7 @@
 
 using namespace eng;
 using gfxtest::GfxTest;
-
-namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes header(uint32_t w, uint32_t h) {
-    Bytes b = {'M', 'P', 'I', 'X', 1, 0, 0, 0};
-    for (uint32_t v : {w, h})
-        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-    return b;
-}
-
-Bytes cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-constexpr uint8_t kLit = 0x00, kRep = 0x40, kAbove = 0x80, kDelta = 0xC0;
-
-}  // namespace
+using namespace gfxtest::mpix;
 
 class PictureTest : public GfxTest {};
 
