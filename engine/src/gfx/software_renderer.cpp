@@ -187,12 +187,14 @@ struct Lanes<2> {
     using U16 = uint16_t __attribute__((vector_size(16)));
     using U8 = uint8_t __attribute__((vector_size(8)));
     using U32 = uint32_t __attribute__((vector_size(8)));
+    using I32 = int32_t __attribute__((vector_size(8)));
 };
 template <>
 struct Lanes<4> {
     using U16 = uint16_t __attribute__((vector_size(32)));
     using U8 = uint8_t __attribute__((vector_size(16)));
     using U32 = uint32_t __attribute__((vector_size(16)));
+    using I32 = int32_t __attribute__((vector_size(16)));
 };
 #define MORLO_VECTOR_INLINE [[gnu::always_inline]] inline
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -382,21 +384,47 @@ MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, 
         }
     }
 #endif
+    // Turned spans: a block's positions, weights and texel indices in
+    // vector lanes at once. Inside the texture they fit 32 bits, and so do
+    // a block's steps when a step is under 2^28.
+    using I32 = typename Lanes<N>::I32;
+    I32 stepsX{}, stepsY{};
+    bool laned = false;
+    if constexpr (!Flat) {
+        constexpr int64_t kMaxStep = int64_t(1) << 28;
+        laned = dtx > -kMaxStep && dtx < kMaxStep && dty > -kMaxStep && dty < kMaxStep &&
+                int64_t(smp.w) * smp.h < (int64_t(1) << 31);
+        for (int i = 0; i < N; ++i) stepsX[i] = i * int32_t(dtx), stepsY[i] = i * int32_t(dty);
+    }
     for (; k + N - 1 <= last; k += N, d += 4 * N) {
         uint64_t top[N], bottom[N], any = 0, all = ~0ull;
         U32 ax, wy = U32{} + ay;
-        for (int i = 0; i < N; ++i, tx += dtx, ty += dty) {
-            if constexpr (!Flat) {
-                ra = smp.px + size_t(ty >> 16) * stride;
-                rb = ra + stride;
-                wy[i] = uint32_t(ty >> 8) & 255;
+        if (laned) {
+            const I32 u = stepsX + int32_t(tx), v = stepsY + int32_t(ty);
+            const I32 at = (v >> 16) * smp.w + (u >> 16);
+            ax = __builtin_bit_cast(U32, u >> 8 & 255);
+            wy = __builtin_bit_cast(U32, v >> 8 & 255);
+            for (int i = 0; i < N; ++i) {
+                top[i] = Fmt::pair(smp.px, size_t(at[i]));
+                bottom[i] = Fmt::pair(smp.px + stride, size_t(at[i]));
+                any |= top[i] | bottom[i];
+                all &= top[i] & bottom[i];
             }
-            const size_t xa = size_t(tx >> 16);
-            ax[i] = uint32_t(tx >> 8) & 255;
-            top[i] = Fmt::pair(ra, xa);
-            bottom[i] = Fmt::pair(rb, xa);
-            any |= top[i] | bottom[i];
-            all &= top[i] & bottom[i];
+            tx += N * dtx, ty += N * dty;
+        } else {
+            for (int i = 0; i < N; ++i, tx += dtx, ty += dty) {
+                if constexpr (!Flat) {
+                    ra = smp.px + size_t(ty >> 16) * stride;
+                    rb = ra + stride;
+                    wy[i] = uint32_t(ty >> 8) & 255;
+                }
+                const size_t xa = size_t(tx >> 16);
+                ax[i] = uint32_t(tx >> 8) & 255;
+                top[i] = Fmt::pair(ra, xa);
+                bottom[i] = Fmt::pair(rb, xa);
+                any |= top[i] | bottom[i];
+                all &= top[i] & bottom[i];
+            }
         }
         if (any == 0) continue;  // every texel transparent: nothing to draw
         U32 a, b, c, e;
@@ -435,10 +463,11 @@ MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, 
         const U16 wx = widen<N>(ax * 0x01010101u);
         const U16 s =
             lerpN(lerpN(widen<N>(a), widen<N>(b), wx), lerpN(widen<N>(c), widen<N>(e), wx), widen<N>(wy * 0x01010101u));
+        // Copied a pixel at a time: a copy of a run-time length is a library call.
         uint8_t copy[4 * N] = {};
-        std::memcpy(copy, d, size_t(left) * 4);
+        for (int i = 0; i < left; ++i) std::memcpy(copy + 4 * i, d + 4 * i, 4);
         shadeN<N, Additive, Plain>(copy, s, tintN, false);
-        std::memcpy(d, copy, size_t(left) * 4);
+        for (int i = 0; i < left; ++i) std::memcpy(d + 4 * i, copy + 4 * i, 4);
         k += left;
         d += 4 * left;
     }
