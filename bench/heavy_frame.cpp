@@ -98,7 +98,7 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
         eng::Image full(kWidth, kHeight), patched(kWidth, kHeight);
         eng::RenderList shown, list;
         eng::collectScene(session.scene(), shown);
-        eng::TextureCache::get().noteDrawn(shown);
+        eng::TextureCache::get().noteDrawn(shown, eng::Director::get().time());
         eng::TextureVersions shownVersions = eng::textureVersions(shown);
         // Both start with the textures on screen prepared, as in a running window.
         patchRenderer.draw(shown, patched, ro);
@@ -111,7 +111,7 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
             double t1 = threadMs();
             list.clear();
             eng::collectScene(session.scene(), list);
-            eng::TextureCache::get().noteDrawn(list);
+            eng::TextureCache::get().noteDrawn(list, eng::Director::get().time());
             // A picture just raised to a denser level decodes here, not in the draw timed below.
             for (const eng::Quad& q : list.quads)
                 if (q.texture) q.texture->pixels();
@@ -183,7 +183,7 @@ void BM_HeavyClearGl(benchmark::State& state) {
         }
         eng::RenderList shown, list;
         eng::collectScene(session.scene(), shown);
-        eng::TextureCache::get().noteDrawn(shown);
+        eng::TextureCache::get().noteDrawn(shown, eng::Director::get().time());
         // As in a window that has shown the play screen for a while: what
         // it shows is uploaded, and so is what was decoded ahead.
         renderer.drawChanged(shown, kWidth, kHeight, scale, {eng::PixelRect{0, 0, kWidth, kHeight}});
@@ -200,7 +200,7 @@ void BM_HeavyClearGl(benchmark::State& state) {
             double t1 = threadMs();
             list.clear();
             eng::collectScene(session.scene(), list);
-            eng::TextureCache::get().noteDrawn(list);
+            eng::TextureCache::get().noteDrawn(list, eng::Director::get().time());
             double t2 = threadMs();
             // As the desktop draws: the changed areas into the kept frame,
             // then shown; the finish stands in for the window's swap.

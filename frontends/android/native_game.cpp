@@ -148,7 +148,7 @@ void NativeGame::render() {
     eng::collectScene(d.runningScene(), list_);
     // Pictures are kept at the density the surface draws them at.
     eng::TextureCache::get().setPixelsPerPoint(d.contentScale());
-    eng::TextureCache::get().noteDrawn(list_);
+    eng::TextureCache::get().noteDrawn(list_, d.time());
     renderer_->draw(list_, widthPx_, heightPx_, d.contentScale());
 }
 

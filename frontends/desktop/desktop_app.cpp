@@ -352,7 +352,7 @@ void DesktopRun::draw(bool takeShot) {
     const double listStart = threadCpuMs();
     list_.clear();
     eng::collectScene(d.runningScene(), list_);
-    if (size_t n = eng::TextureCache::get().noteDrawn(list_); n && o_.verbose)
+    if (size_t n = eng::TextureCache::get().noteDrawn(list_, d.time()); n && o_.verbose)
         say(std::to_string(n) + " pictures drawn enlarged are kept denser from now on");
     if (stats_ && d.statsShown()) stats_->collect(list_, float(fbHeight_) / d.contentScale());
     const double drawStart = threadCpuMs();
@@ -421,7 +421,9 @@ void DesktopRun::waitWhileHidden() {
 
 bool DesktopRun::sleepWhileIdle() {
     const double interval = pacer_.interval();
-    const double idle = eng::Director::get().secondsUntilWork();
+    eng::Director& d = eng::Director::get();
+    // A picture resting enlarged is made denser even on a still screen.
+    const double idle = std::min(d.secondsUntilWork(), eng::TextureCache::get().secondsUntilDensityDue(d.time()));
     std::optional<double> untilQuit;
     if (o_.quitAfter) untilQuit = *o_.quitAfter - double(session_->wallClockMs() - startWallMs_) / 1000.0;
     const int ms = idleSleepMs(idle, interval, kLongestIdleSleep, untilQuit);

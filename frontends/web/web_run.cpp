@@ -173,7 +173,7 @@ bool WebRun::draw(double nowMs) {
     const float scale = static_cast<float>(backing_.width / kDesignWidth);
     // Pictures are kept at the density the backing store draws them at.
     eng::TextureCache::get().setPixelsPerPoint(scale);
-    eng::TextureCache::get().noteDrawn(list_);
+    eng::TextureCache::get().noteDrawn(list_, d.time());
     if (statsShown_ && d.statsShown()) stats_->collect(list_, static_cast<float>(backing_.height) / scale);
     // WebGL draws whole frames; one that shows what the canvas already
     // shows is not drawn at all (the canvas keeps its last frame).

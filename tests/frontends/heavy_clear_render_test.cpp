@@ -55,7 +55,7 @@ TEST_F(HeavyClearRender, FramesMatchTheReferenceWholeAndPatched) {
     eng::SoftwareRenderer renderer;
     eng::RenderList shown;
     eng::collectScene(session_->scene(), shown);
-    eng::TextureCache::get().noteDrawn(shown);
+    eng::TextureCache::get().noteDrawn(shown, eng::Director::get().time());
     eng::Image patched(kWidth, kHeight);
     renderer.draw(shown, patched, ro);
     // The textures' versions as the frame on show was drawn with them.
@@ -65,7 +65,7 @@ TEST_F(HeavyClearRender, FramesMatchTheReferenceWholeAndPatched) {
         session_->frames(1);
         eng::RenderList list;
         eng::collectScene(session_->scene(), list);
-        eng::TextureCache::get().noteDrawn(list);
+        eng::TextureCache::get().noteDrawn(list, eng::Director::get().time());
         const auto areas = eng::changedAreas(shown, shownVersions, list, kWidth, kHeight, ro.scale);
         for (const eng::PixelRect& a : areas) {
             // Cleared as the desktop clears a changed area: opaque black.

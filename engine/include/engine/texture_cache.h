@@ -5,6 +5,7 @@
 // textures no node uses" can tell. Loading a texture reads only its size; the
 // pixels are decoded when first drawn or prefetched (see Texture).
 #include <cstdint>
+#include <array>
 #include <atomic>
 #include <map>
 #include <string>
@@ -74,13 +75,22 @@ public:
     // Until a host calls this, everything is kept at full size.
     void setPixelsPerPoint(float pixelsPerPoint);
     float density() const { return density_; }  // the screen's level
-    // A frame about to be drawn: a picture drawn larger than its stored
-    // pixels serve (an effect zoomed in) is kept denser from now on. One
-    // never decoded yet decodes at the new density when drawn; one already
-    // shown is decoded denser on the loading thread while the frames go on
-    // with what it has, and swapped in by a later call. Returns how many
-    // pictures changed density.
-    size_t noteDrawn(const RenderList& list);
+    // A frame about to be drawn at `seconds` (the host's frame clock): a
+    // picture drawn larger than its stored pixels serve (an effect zoomed
+    // in) is kept denser from now on, once it has been drawn at least that
+    // large in every frame for kEnlargementHeldSeconds. A zoom that only
+    // passes through (a pop-in) is seen in motion and keeps the density it
+    // has; one that rests gets the level it rests at. One never decoded yet
+    // decodes at the new density when drawn; one already shown is decoded
+    // denser on the loading thread while the frames go on with what it has,
+    // and swapped in by a later call. Returns how many pictures changed
+    // density.
+    size_t noteDrawn(const RenderList& list, double seconds);
+    // Seconds from `seconds` until a noteDrawn call would raise a picture's
+    // density (a hold coming due, or a denser copy being decoded to swap
+    // in): a host that sleeps while its screen is still wakes by then, so a
+    // picture resting enlarged does not stay soft. Infinity when nothing is due.
+    double secondsUntilDensityDue(double seconds) const;
     // Calls f(const Texture&) for every cached texture.
     template <class F>
     void forEach(F f) const {
@@ -114,6 +124,10 @@ private:
     std::vector<RefPtr<Texture>> densifying_;
     size_t adopted_ = 0;  // swapped in since noteDrawn last said
     std::vector<std::pair<const Texture*, float>> enlargedScratch_;
+    // Per picture drawn enlarged in the last frame: per density step (0 =
+    // full, see pictureDensityLevel), since when every frame has needed at
+    // least that level; NaN where the last frame needed less.
+    std::map<std::string, std::array<double, 9>, std::less<>> heldSince_;
     float densityFor(const std::string& name) const;
 };
 
@@ -123,6 +137,10 @@ private:
 constexpr float kLowestPictureDensity = 0.25f;
 // The lowest level that is at least `needed`.
 float pictureDensityLevel(float needed);
+// How long a picture must be drawn enlarged, without a frame between, before
+// it is kept denser for it. The animations' pop-ins pass their peak within a
+// few frames; a zoom held this long is one the eye rests on.
+constexpr double kEnlargementHeldSeconds = 0.5;
 
 // For a renderer that draws from the textures' own pixels (the software
 // one): the decoded pixels of pictures that were drawn, but not for a while,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "engine/box_filter.h"
@@ -315,7 +316,7 @@ void TextureCache::setPixelsPerPoint(float pixelsPerPoint) {
     }
 }
 
-size_t TextureCache::noteDrawn(const RenderList& list) {
+size_t TextureCache::noteDrawn(const RenderList& list, double seconds) {
     // Denser copies decoded meanwhile go in before this frame draws.
     if (!densifying_.empty() && loaderDone_) finishPrefetch();
     size_t raised = std::exchange(adopted_, 0);
@@ -347,9 +348,31 @@ size_t TextureCache::noteDrawn(const RenderList& list) {
         }
         enlarged[lastAt].second = std::max(enlarged[lastAt].second, std::sqrt(scale2));
     }
+    // A hold breaks in a frame that does not draw the picture that large.
+    for (auto h = heldSince_.begin(); h != heldSince_.end();) {
+        bool drawn = false;
+        for (auto [t, scale] : enlarged) drawn = drawn || t->name() == h->first;
+        h = drawn ? std::next(h) : heldSince_.erase(h);
+    }
     for (auto [t, scale] : enlarged) {
         auto it = textures_.find(t->name());
         if (it == textures_.end() || it->second.get() != t) continue;  // not a cached picture
+        // The densest level this picture has needed in every frame for long enough.
+        auto [h, fresh] = heldSince_.try_emplace(t->name());
+        if (fresh) h->second.fill(std::nan(""));
+        const int need = levelStep(pixelsPerPoint_ * scale);
+        int held = kDensitySteps + 1;
+        for (int k = kDensitySteps; k >= 0; --k) {
+            double& since = h->second[size_t(k)];
+            if (k < need) {
+                since = std::nan("");
+                continue;
+            }
+            if (std::isnan(since)) since = seconds;
+            if (seconds - since >= kEnlargementHeldSeconds - 1e-9) held = k;
+        }
+        if (held > kDensitySteps) continue;
+        scale = stepLevel(held) / pixelsPerPoint_;
         // Decoding on the loading thread now: a later frame.
         if (prefetching() && (isPrefetching(*t) || !densifying_.empty())) continue;
         float& largest = largestScale_[t->name()];
@@ -389,6 +412,19 @@ size_t TextureCache::noteDrawn(const RenderList& list) {
         }
     }
     return raised;
+}
+
+double TextureCache::secondsUntilDensityDue(double seconds) const {
+    if (!densifying_.empty() || !toDensify_.empty()) return 0;
+    double due = std::numeric_limits<double>::infinity();
+    for (const auto& [name, since] : heldSince_) {
+        auto it = textures_.find(name);
+        if (it == textures_.end()) continue;
+        const int now = levelStep(it->second->density());
+        for (int k = 0; k < now; ++k)
+            if (!std::isnan(since[size_t(k)])) due = std::min(due, since[size_t(k)] + kEnlargementHeldSeconds - seconds);
+    }
+    return std::max(due, 0.0);
 }
 
 bool TextureCache::prefetching() const { return !loaderDone_; }
@@ -446,6 +482,7 @@ void TextureCache::clear() {
     finishPrefetch();
     textures_.clear();
     largestScale_.clear();
+    heldSince_.clear();
     toDensify_.clear();
 }
 

@@ -3,6 +3,7 @@
 // enlarged being kept denser.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -183,23 +184,26 @@ TEST_F(DensityTest, APictureDrawnEnlargedIsKeptDenserFromThenOn) {
     EXPECT_EQ(t->storedWidth(), 4);
     auto whole = SpriteFrame::wholeTexture("zoom", t);
 
-    // Not decoded yet: it simply decodes at the density it needs.
-    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 16)), 0u);  // drawn at its own size
-    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 32)), 1u);  // twice its size: half a pixel a texel
+    // Not decoded yet: once held, it simply decodes at the density it needs.
+    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 16), 0), 0u);  // drawn at its own size
+    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 32), 0), 0u);  // twice its size: half a pixel a texel
+    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 32), kEnlargementHeldSeconds), 1u);
     EXPECT_EQ(t->storedWidth(), 8);
     t->pixels();
 
     // Shown already: the frames go on with the pixels there are while the
     // denser ones decode on the loading thread, then a later frame swaps them in.
     const Bytes shown = t->pixels();
-    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 64)), 0u);
+    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 64), 1), 0u);
+    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 64), 1 + kEnlargementHeldSeconds), 0u);
     EXPECT_EQ(t->storedWidth(), 8);
     EXPECT_EQ(t->pixels(), shown);
+    EXPECT_EQ(cache.secondsUntilDensityDue(2), 0);  // a copy to swap in: a still screen wakes for it
     while (cache.prefetching()) std::this_thread::yield();
-    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 16)), 1u);
+    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 16), 2), 1u);
     EXPECT_EQ(t->storedWidth(), 16);
     EXPECT_EQ(t->pixels().size(), 16u * 16 * 4);
-    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 16)), 0u);
+    EXPECT_EQ(cache.noteDrawn(frameList(*whole, 16), 3), 0u);
     EXPECT_EQ(t->storedWidth(), 16);  // drawn smaller again: no shrinking back
     // The largest scale seen holds for the next screen too.
     cache.setPixelsPerPoint(0.125f);
@@ -210,5 +214,61 @@ TEST_F(DensityTest, APictureDrawnEnlargedIsKeptDenserFromThenOn) {
     // Pictures made in memory are not the cache's to shrink or grow.
     auto mem = makeRef<Texture>("page", 4, 4, Bytes(64, 255));
     auto memFrame = SpriteFrame::wholeTexture("page", mem);
-    EXPECT_EQ(cache.noteDrawn(frameList(*memFrame, 64)), 0u);
+    EXPECT_EQ(cache.noteDrawn(frameList(*memFrame, 64), 0), 0u);
+    EXPECT_EQ(cache.noteDrawn(frameList(*memFrame, 64), 1), 0u);
+}
+
+// A 16-texel picture on a quarter-density screen is stored 4 wide; drawn 32
+// points wide it needs 8, drawn 64 wide all 16. Frames as (seconds, points
+// wide; 0 = not drawn).
+TEST_F(DensityTest, APictureIsKeptAtTheDensityOfTheScaleItHeld) {
+    useScratchRoot();
+    TextureCache& cache = TextureCache::get();
+    cache.setPixelsPerPoint(0.25f);
+    struct Frame {
+        double seconds;
+        float size;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Frame> frames;
+        int storedWidth;
+    };
+    const Case cases[] = {
+        {"a pop-in passing its peak within the hold", {{0, 64}, {0.2, 64}, {0.4, 16}, {1, 16}}, 4},
+        {"resting at four times", {{0, 64}, {0.25, 64}, {0.5, 64}}, 16},
+        {"held just short of the hold", {{0, 64}, {0.49, 64}}, 4},
+        {"through four times to rest at twice", {{0, 64}, {0.3, 32}, {0.6, 32}}, 8},
+        {"twice, then four times held", {{0, 32}, {0.3, 64}, {0.8, 64}}, 16},
+        {"a frame at its own size breaks the hold", {{0, 64}, {0.3, 16}, {0.4, 64}, {0.7, 64}}, 4},
+        {"a frame without it breaks the hold", {{0, 64}, {0.3, 0}, {0.4, 64}, {0.7, 64}}, 4},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "held" + std::to_string(n++) + ".mpix";
+        writeHalves(name, 16, 16);
+        auto t = cache.load(name).value;
+        ASSERT_TRUE(t);
+        auto whole = SpriteFrame::wholeTexture(name, t);
+        for (Frame f : c.frames) cache.noteDrawn(f.size > 0 ? frameList(*whole, f.size) : RenderList(), f.seconds);
+        EXPECT_EQ(t->storedWidth(), c.storedWidth) << c.what;
+    }
+}
+
+TEST_F(DensityTest, AStillScreenWakesWhenAHoldComesDue) {
+    useScratchRoot();
+    writeHalves("rest.mpix", 16, 16);
+    TextureCache& cache = TextureCache::get();
+    cache.setPixelsPerPoint(0.25f);
+    auto t = cache.load("rest.mpix").value;
+    ASSERT_TRUE(t);
+    auto whole = SpriteFrame::wholeTexture("rest", t);
+    EXPECT_TRUE(std::isinf(cache.secondsUntilDensityDue(0)));
+    cache.noteDrawn(frameList(*whole, 64), 10);
+    EXPECT_NEAR(cache.secondsUntilDensityDue(10.2), kEnlargementHeldSeconds - 0.2, 1e-9);
+    cache.noteDrawn(frameList(*whole, 64), 10 + kEnlargementHeldSeconds);
+    EXPECT_EQ(t->storedWidth(), 16);
+    EXPECT_TRUE(std::isinf(cache.secondsUntilDensityDue(11)));  // nothing more to raise
+    cache.noteDrawn(RenderList(), 11);
+    EXPECT_TRUE(std::isinf(cache.secondsUntilDensityDue(11)));
 }
