@@ -42,7 +42,9 @@ constexpr const char* kBlockAtlas = "Plist.plist";
 constexpr const char* kBlockFrame = "cube/cube_pink_1.png";
 
 void addSkeleton(const eng::RefPtr<eng::SkeletonData>& data, std::vector<eng::RefPtr<eng::Texture>>& out) {
-    if (data && data->atlas().texture) out.push_back(data->atlas().texture);
+    if (!data) return;
+    if (data->atlas().texture) out.push_back(data->atlas().texture);
+    for (const auto& page : data->atlas().pages) out.push_back(page);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // into, so neighbours never bleed into each other's edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -85,7 +86,15 @@ TEST(AtlasDensity, NoFrameReadsItsNeighboursAtTheLowestDensity) {
         if (text.value.find("\"morlo-atlas 1\"") == std::string::npos) continue;  // a particle effect
         auto desc = eng::parseAtlas(text.value, name);
         ASSERT_TRUE(desc.ok()) << desc.error;
-        sheets.push_back({desc.value.texture, desc.value.frames});
+        // A sheet per page: frames on a page of their own are checked against it.
+        const size_t first = sheets.size();
+        for (const auto& f : desc.value.frames) {
+            const std::string& texture = f.texture.empty() ? desc.value.texture : f.texture;
+            auto sheet = std::find_if(sheets.begin() + long(first), sheets.end(),
+                                      [&](const Sheet& s) { return s.texture == texture; });
+            if (sheet == sheets.end()) sheet = sheets.insert(sheets.end(), Sheet{texture, {}});
+            sheet->frames.push_back(f);
+        }
     }
     ASSERT_GE(sheets.size(), 10u);
 

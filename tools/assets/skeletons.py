@@ -1,9 +1,11 @@
 """Writes every skeleton folder under animation/: skeleton.json, skeleton.atlas and its texture."""
 import os
 
+from PIL import Image
+
 import skeleton_art as sa
 from art import COLOURS, COLOUR_ORDER
-from atlas import write_atlas, write_json
+from atlas import save_png, write_atlas, write_json
 
 # the colour suffixes the effect names use, in colour order
 BOOM_SUFFIX = ["hong", "lan", "huang", "lv", "bai"]
@@ -20,13 +22,19 @@ def K(t, **kw):
 class Skel:
     def __init__(self):
         self.regions = {}
+        self.pages = {}
         self.bones = [{"name": "root"}]
         self.slots = []
         self.attachments = {}
         self.animations = {}
 
-    def region(self, name, img):
+    def region(self, name, img, page=None):
+        """page: a region an animation shows enlarged goes on a page of its own
+        ("skeleton_<page>.png"): the engine keeps a picture as dense as its most
+        enlarged frame needs, so the rest of the atlas then stays at the screen's density."""
         self.regions[name] = img
+        if page:
+            self.pages[name] = page
 
     def bone(self, name, parent="root", x=0, y=0, rotation=0, sx=1, sy=1):
         self.bones.append({"name": name, "parent": parent, "x": x, "y": y, "rotation": rotation,
@@ -50,9 +58,27 @@ class Skel:
     def write(self, folder, root):
         # the narrowest texture that stays within 2048 pixels high
         from atlas import pack, PAD
-        widest = max(im.width for im in self.regions.values()) + 2 * PAD
-        width = next((w for w in (512, 1024, 2048) if w >= widest and pack(self.regions, w)[1] <= 2048), 2048)
-        write_atlas(self.regions, f"{folder}/skeleton.atlas", "skeleton.png", width, root)
+        main = {n: im for n, im in self.regions.items() if n not in self.pages}
+        widest = max(im.width for im in main.values()) + 2 * PAD
+        width = next((w for w in (512, 1024, 2048) if w >= widest and pack(main, w)[1] <= 2048), 2048)
+        frames = write_atlas(main, f"{folder}/skeleton.atlas", "skeleton.png", width, root)
+        for page in sorted(set(self.pages.values())):
+            images = {n: self.regions[n] for n in sorted(self.pages) if self.pages[n] == page}
+            texture = f"skeleton_{page}.png"
+            widest = max(im.width for im in images.values()) + 2 * PAD
+            pw = min((w for w in (256, 512, 1024, 2048) if w >= widest), key=lambda w: (w * pack(images, w)[1], w))
+            pos, height = pack(images, pw)
+            sheet = Image.new("RGBA", (pw, height), (0, 0, 0, 0))
+            for name in sorted(images):
+                x, y = pos[name]
+                sheet.paste(images[name], (x, y))
+                frames[name] = {"x": x, "y": y, "w": images[name].width, "h": images[name].height,
+                                "texture": texture}
+            save_png(sheet, os.path.join(root, folder, texture))
+        if self.pages:
+            write_json(os.path.join(root, folder, "skeleton.atlas"),
+                       {"format": "morlo-atlas 1", "texture": "skeleton.png",
+                        "frames": {n: frames[n] for n in sorted(frames)}})
         data = {"format": "morlo-skeleton 1", "bones": self.bones, "slots": self.slots,
                 "attachments": self.attachments, "animations": self.animations}
         write_json(os.path.join(root, folder, "skeleton.json"), data)
@@ -285,10 +311,11 @@ def star():
 
 def text():
     s = Skel()
-    s.region("beam", sa.beam(260, 700, (255, 250, 210)))
+    # the beam and the banner's glow rest enlarged (up to 2.6 and 5.25 times) for over a second
+    s.region("beam", sa.beam(260, 700, (255, 250, 210)), page="zoom")
     import scenes
     s.region("band", sa.band(1320, 200))
-    s.region("band_glow", sa.glow(300, (255, 220, 255), 200, 1.2))
+    s.region("band_glow", sa.glow(300, (255, 220, 255), 200, 1.2), page="zoom")
     s.region("shibai", sa.word("失败", 250, (220, 226, 240), (130, 140, 170), (50, 50, 80)))
     s.region("shengli", sa.word("胜利", 250, (255, 250, 170), (255, 150, 30), (170, 60, 20)))
     s.region("rays", sa.rays(700, (255, 240, 180), 16, 170))

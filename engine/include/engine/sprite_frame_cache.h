@@ -45,6 +45,10 @@ struct AtlasDesc {
     struct Frame {
         std::string name;
         int x = 0, y = 0, w = 0, h = 0;
+        // The page it is on, when not the atlas's own texture (asset name,
+        // like `texture`). Frames shown enlarged go on a page of their own,
+        // which alone is then kept dense while the rest stays at the screen's density.
+        std::string texture;
     };
     std::vector<Frame> frames;  // in file order
 };
@@ -57,6 +61,7 @@ Result<AtlasDesc> parseAtlas(std::string_view text, std::string_view name);
 struct Atlas {
     std::string name;
     RefPtr<Texture> texture;
+    std::vector<RefPtr<Texture>> pages;  // the other textures frames are on, in file order
     std::map<std::string, RefPtr<SpriteFrame>, std::less<>> frames;
     SpriteFrame* find(std::string_view frame) const;
 };

@@ -73,6 +73,13 @@ Result<AtlasDesc> parseAtlas(std::string_view text, std::string_view name) {
             r.error = assets.fail(name, "frame \"" + fr.name + "\" has an empty rectangle", line);
             return r;
         }
+        if (auto page = f.find("texture"); page != f.end()) {
+            if (!page->is_string() || page->get<std::string>().empty()) {
+                r.error = assets.fail(name, "frame \"" + fr.name + "\": \"texture\" must be a non-empty string", line);
+                return r;
+            }
+            fr.texture = assetSibling(name, page->get<std::string>());
+        }
         r.value.frames.push_back(std::move(fr));
     }
     return r;
@@ -103,16 +110,33 @@ Result<Atlas> loadAtlas(std::string_view name) {
     r.value.name = std::string(name);
     r.value.texture = tex.value;
     for (const auto& f : desc.value.frames) {
-        if (f.x + f.w > tex.value->width() || f.y + f.h > tex.value->height()) {
+        RefPtr<Texture> page = tex.value;
+        if (!f.texture.empty() && f.texture != desc.value.texture) {
+            page = nullptr;
+            for (const auto& p : r.value.pages)
+                if (p->name() == f.texture) page = p;
+            if (!page) {
+                auto loaded = TextureCache::get().load(f.texture);
+                if (!loaded) {
+                    r.error = Assets::get().fail(name, "texture " + f.texture + " of frame \"" + f.name + "\" did not load",
+                                                 gfx::lineOfKey(text.value, f.name));
+                    r.value = {};
+                    return r;
+                }
+                page = loaded.value;
+                r.value.pages.push_back(page);
+            }
+        }
+        if (f.x + f.w > page->width() || f.y + f.h > page->height()) {
             r.error = Assets::get().fail(name, "frame \"" + f.name + "\" lies outside its " +
-                                                   std::to_string(tex.value->width()) + "x" +
-                                                   std::to_string(tex.value->height()) + " texture",
+                                                   std::to_string(page->width()) + "x" +
+                                                   std::to_string(page->height()) + " texture",
                                          gfx::lineOfKey(text.value, f.name));
             r.value = {};
             return r;
         }
         Rect rect{{float(f.x), float(f.y)}, {float(f.w), float(f.h)}};
-        r.value.frames[f.name] = makeRef<SpriteFrame>(f.name, tex.value, rect);
+        r.value.frames[f.name] = makeRef<SpriteFrame>(f.name, page, rect);
     }
     return r;
 }

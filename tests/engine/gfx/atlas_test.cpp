@@ -74,6 +74,41 @@ TEST_F(AtlasTest, LoadingChecksTextureAndFrameBounds) {
     EXPECT_EQ(good.value.find("nope"), nullptr);
 }
 
+TEST_F(AtlasTest, FramesMayLieOnPagesOfTheirOwn) {
+    useScratchRoot();
+    // atlas.png is 12x4; the page is the same picture under another name.
+    writeFile("paged.plist", R"({"format": "morlo-atlas 1", "texture": "atlas.png",
+      "frames": {"main": {"x": 0, "y": 0, "w": 4, "h": 4},
+                 "zoom": {"x": 8, "y": 0, "w": 4, "h": 4, "texture": "page.png"},
+                 "zoom2": {"x": 4, "y": 0, "w": 4, "h": 4, "texture": "page.png"}}})");
+    std::filesystem::copy_file(scratch_ + "/atlas.png", scratch_ + "/page.png");
+    auto paged = loadAtlas("paged.plist");
+    ASSERT_TRUE(paged.ok()) << paged.error;
+    ASSERT_EQ(paged.value.pages.size(), 1u);  // one page, loaded once
+    EXPECT_EQ(paged.value.pages[0]->name(), "page.png");
+    EXPECT_EQ(paged.value.find("main")->texture(), paged.value.texture.get());
+    EXPECT_EQ(paged.value.find("zoom")->texture(), paged.value.pages[0].get());
+    EXPECT_EQ(paged.value.find("zoom2")->texture(), paged.value.pages[0].get());
+
+    struct Case {
+        const char* frame;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {R"({"x": 0, "y": 0, "w": 1, "h": 1, "texture": ""})", "frame \"f\": \"texture\" must be a non-empty string"},
+        {R"({"x": 0, "y": 0, "w": 1, "h": 1, "texture": 3})", "frame \"f\": \"texture\" must be a non-empty string"},
+        {R"({"x": 0, "y": 0, "w": 1, "h": 1, "texture": "gone.png"})", "texture gone.png of frame \"f\" did not load"},
+        {R"({"x": 10, "y": 0, "w": 4, "h": 4, "texture": "page.png"})", "frame \"f\" lies outside its 12x4 texture"},
+    };
+    for (const Case& c : cases) {
+        writeFile("bad.plist", std::string(R"({"format": "morlo-atlas 1", "texture": "atlas.png", "frames": {"f": )") +
+                                   c.frame + "}}");
+        auto r = loadAtlas("bad.plist");
+        EXPECT_FALSE(r.ok()) << c.frame;
+        EXPECT_NE(r.error.find(c.expect), std::string::npos) << "got: " << r.error;
+    }
+}
+
 TEST_F(AtlasTest, FrameCacheLoadsOnceAndEmpties) {
     auto& fc = SpriteFrameCache::get();
     ASSERT_EQ(fc.addAtlas("atlas.plist"), "");
