@@ -285,7 +285,7 @@ inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + 
 
 // The steps k in [0, n) at which lo <= t + k * dt <= hi, as [first, last]
 // (first > last when there are none).
-inline std::pair<int64_t, int64_t> stepsWithin(int64_t t, int64_t dt, int64_t lo, int64_t hi, int64_t n) {
+[[gnu::always_inline]] inline std::pair<int64_t, int64_t> stepsWithin(int64_t t, int64_t dt, int64_t lo, int64_t hi, int64_t n) {
     int64_t first = 0, last = n - 1;
     // Both ends within: all steps are (the common case, without dividing).
     const int64_t end = t + last * dt;
