@@ -59,17 +59,17 @@ std::vector<int16_t> toRate(const int16_t* in, size_t frames, int channels, doub
 }
 
 bool decodeWav(const std::vector<uint8_t>& bytes, int rate, Pcm& out, std::string& error) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buf = nullptr;
     Uint32 len = 0;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &buf, &len)) {
         error = std::string("not a readable WAV: ") + SDL_GetError();
         return false;
     }
-    const int channels = std::min<int>(spec.channels, 2);
+    const int channels = std::min<int>(wav.channels, 2);
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, Uint8(channels), spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, Uint8(channels), wav.freq) < 0) {
         SDL_FreeWAV(buf);
         error = std::string("WAV format not playable: ") + SDL_GetError();
         return false;
@@ -87,10 +87,10 @@ bool decodeWav(const std::vector<uint8_t>& bytes, int rate, Pcm& out, std::strin
     const auto* s = reinterpret_cast<const int16_t*>(work.data());
     const size_t frames = bytesOut / (sizeof(int16_t) * size_t(channels));
     out.channels = channels;
-    if (spec.freq == rate)
+    if (wav.freq == rate)
         out.samples.assign(s, s + frames * size_t(channels));
     else
-        out.samples = toRate(s, frames, channels, double(spec.freq) / rate);
+        out.samples = toRate(s, frames, channels, double(wav.freq) / rate);
     return true;
 }
 
