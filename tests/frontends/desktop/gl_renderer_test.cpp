@@ -74,12 +74,30 @@ eng::RenderList scene(const eng::Texture* t) {
     return list;
 }
 
-TEST(GlRenderer, AnAlphaTextureDrawsAsTheWhiteRgbaTextureItStandsFor) {
+// A current context and an initialised renderer for each test.
+class GlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ctx.current()) << "no off-screen GL ES 2 context (Mesa's EGL is installed by tools/setup.sh)";
+        std::string error;
+        ASSERT_TRUE(renderer.init(error)) << error;
+    }
     OffscreenContext ctx;
-    ASSERT_TRUE(ctx.current()) << "no off-screen GL ES 2 context (Mesa's EGL is installed by tools/setup.sh)";
     desktop::GlRenderer renderer;
-    std::string error;
-    ASSERT_TRUE(renderer.init(error)) << error;
+};
+
+// Drawing the repository's pictures, from an empty texture cache.
+class GlRendererPictureTest : public GlRendererTest {
+protected:
+    void SetUp() override {
+        eng::Assets::get().setRoot(MORLO_ASSETS_DIR);
+        eng::TextureCache::get().clear();
+        GlRendererTest::SetUp();
+    }
+    void TearDown() override { eng::TextureCache::get().clear(); }
+};
+
+TEST_F(GlRendererTest, AnAlphaTextureDrawsAsTheWhiteRgbaTextureItStandsFor) {
     constexpr int side = 32;
     std::vector<uint8_t> alpha = coverage(side, side, 1);
     auto a8 = eng::makeRef<eng::Texture>("a8", side, side, alpha, eng::PixelFormat::A8);
@@ -125,12 +143,7 @@ std::vector<uint8_t> bottomUp(const eng::Image& img) {
     return px;
 }
 
-TEST(GlRenderer, AdditiveAndNormalQuadsShareADrawCallAndStillBlendAsTheSoftwareRendererDoes) {
-    OffscreenContext ctx;
-    ASSERT_TRUE(ctx.current());
-    desktop::GlRenderer renderer;
-    std::string error;
-    ASSERT_TRUE(renderer.init(error)) << error;
+TEST_F(GlRendererTest, AdditiveAndNormalQuadsShareADrawCallAndStillBlendAsTheSoftwareRendererDoes) {
     auto texture = eng::makeRef<eng::Texture>("rgba", 32, 32, whiteRgba(coverage(32, 32, 3)));
     eng::RenderList list = scene(texture.get());
     renderer.draw(list, kW, kH, 1);
@@ -142,12 +155,9 @@ TEST(GlRenderer, AdditiveAndNormalQuadsShareADrawCallAndStillBlendAsTheSoftwareR
     EXPECT_LE(largestDifference(ctx.readBottomUp(), bottomUp(soft)), 3);
 }
 
-TEST(GlRenderer, DrawingWhatChangedEndsOnTheFrameADrawingOfAllGives) {
-    OffscreenContext ctx;
-    ASSERT_TRUE(ctx.current());
-    desktop::GlRenderer renderer, reference;
+TEST_F(GlRendererTest, DrawingWhatChangedEndsOnTheFrameADrawingOfAllGives) {
+    desktop::GlRenderer reference;
     std::string error;
-    ASSERT_TRUE(renderer.init(error)) << error;
     ASSERT_TRUE(reference.init(error)) << error;
     auto texture = eng::makeRef<eng::Texture>("rgba", 32, 32, whiteRgba(coverage(32, 32, 4)));
     // Frames as play has them: all of it new (drawn straight to the screen),
@@ -182,14 +192,7 @@ TEST(GlRenderer, DrawingWhatChangedEndsOnTheFrameADrawingOfAllGives) {
     }
 }
 
-TEST(GlRenderer, PicturesDecodedAheadAreUploadedBeforeTheirFirstDrawAndStayWhileHeld) {
-    OffscreenContext ctx;
-    ASSERT_TRUE(ctx.current());
-    eng::Assets::get().setRoot(MORLO_ASSETS_DIR);
-    eng::TextureCache::get().clear();
-    desktop::GlRenderer renderer;
-    std::string error;
-    ASSERT_TRUE(renderer.init(error)) << error;
+TEST_F(GlRendererPictureTest, PicturesDecodedAheadAreUploadedBeforeTheirFirstDrawAndStayWhileHeld) {
     eng::RefPtr<eng::Texture> held = eng::TextureCache::get().texture("particle/dot.mpix");
     eng::RefPtr<eng::Texture> loose = eng::TextureCache::get().texture("particle/star.mpix");
     ASSERT_TRUE(held && loose);
@@ -216,17 +219,9 @@ TEST(GlRenderer, PicturesDecodedAheadAreUploadedBeforeTheirFirstDrawAndStayWhile
     renderer.draw(scene(looseTexture), kW, kH, 1);
     EXPECT_EQ(renderer.uploads(), 1);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    eng::TextureCache::get().clear();
 }
 
-TEST(GlRenderer, APictureKeptDenserDrawsFromItsOldCopyUntilTheNewOneIsDecodedAhead) {
-    OffscreenContext ctx;
-    ASSERT_TRUE(ctx.current());
-    eng::Assets::get().setRoot(MORLO_ASSETS_DIR);
-    eng::TextureCache::get().clear();
-    desktop::GlRenderer renderer;
-    std::string error;
-    ASSERT_TRUE(renderer.init(error)) << error;
+TEST_F(GlRendererPictureTest, APictureKeptDenserDrawsFromItsOldCopyUntilTheNewOneIsDecodedAhead) {
     eng::RefPtr<eng::Texture> picture = eng::TextureCache::get().texture("particle/star.mpix");
     ASSERT_TRUE(picture);
     picture->setDensity(0.5f);
@@ -249,11 +244,11 @@ TEST(GlRenderer, APictureKeptDenserDrawsFromItsOldCopyUntilTheNewOneIsDecodedAhe
     EXPECT_EQ(renderer.uploads(), 0);
     const std::vector<uint8_t> dense = ctx.readBottomUp();
     desktop::GlRenderer fresh;
+    std::string error;
     ASSERT_TRUE(fresh.init(error)) << error;
     fresh.draw(scene(picture.get()), kW, kH, 1);
     EXPECT_EQ(dense, ctx.readBottomUp()) << "drawn from the denser pixels";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    eng::TextureCache::get().clear();
 }
 
 }  // namespace
