@@ -45,6 +45,17 @@ double threadMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// Runs one frame and collects its draw list as a window would, noting what
+// it draws; returns the thread's clock between the two steps.
+double nextFrameList(driver::Session& session, eng::RenderList& list) {
+    session.frames(1);
+    const double updated = threadMs();
+    list.clear();
+    eng::collectScene(session.scene(), list);
+    eng::TextureCache::get().noteDrawn(list, eng::Director::get().time());
+    return updated;
+}
+
 driver::Options fixtureOptions(const fs::path& here, const fs::path& work) {
     fs::copy_file(here / "store.json", work / "store.json", fs::copy_options::overwrite_existing);
     driver::Options o;
@@ -107,11 +118,7 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
 
         for (int i = 0; i < kFramesAfterTap; ++i) {
             double t0 = threadMs();
-            session.frames(1);
-            double t1 = threadMs();
-            list.clear();
-            eng::collectScene(session.scene(), list);
-            eng::TextureCache::get().noteDrawn(list, eng::Director::get().time());
+            double t1 = nextFrameList(session, list);
             // A picture just raised to a denser level decodes here, not in the draw timed below.
             for (const eng::Quad& q : list.quads)
                 if (q.texture) q.texture->pixels();
@@ -196,11 +203,7 @@ void BM_HeavyClearGl(benchmark::State& state) {
 
         for (int i = 0; i < kFramesAfterTap; ++i) {
             double t0 = threadMs();
-            session.frames(1);
-            double t1 = threadMs();
-            list.clear();
-            eng::collectScene(session.scene(), list);
-            eng::TextureCache::get().noteDrawn(list, eng::Director::get().time());
+            double t1 = nextFrameList(session, list);
             double t2 = threadMs();
             // As the desktop draws: the changed areas into the kept frame,
             // then shown; the finish stands in for the window's swap.
