@@ -74,14 +74,20 @@ constexpr double kLongestIdleSleep = 0.5;
 // this size, each started only with this much time left before the next frame.
 constexpr size_t kUploadSliceBytes = size_t(1) << 20;
 constexpr double kUploadSliceSeconds = 0.003;
+// At most this many threads decode the first screen's pictures.
+constexpr int kFirstScreenDecoders = 4;
 
 class DesktopRun {
 public:
-    explicit DesktopRun(const Options& o) : o_(o), offline_(!o.screenshotPath.empty()) {}
+    // `startReal` is when the front end started, before SDL did.
+    DesktopRun(const Options& o, double startReal)
+        : o_(o), offline_(!o.screenshotPath.empty()), startReal_(startReal) {}
     int run();
 
 private:
     bool setUp();
+    // Starts decoding the pictures the first frame draws, on a few threads.
+    void decodeFirstScreen();
     void handle(const SDL_Event& e);
     void applySize();
     // One real-time frame of the game: the script's next step, or plain time.
@@ -102,8 +108,9 @@ private:
 
     const Options& o_;
     const bool offline_;
-    double startReal_ = 0;
+    const double startReal_;
     std::string storePath_;
+    uint64_t seed_ = 0;
     std::ifstream scriptFile_;
     GameWindow window_;
     GlRenderer renderer_;
@@ -143,6 +150,15 @@ private:
     double heaviestUploadSlice_ = 0;  // main-thread ms
     long uploadSlices_ = 0;
     int status_ = 0;
+    // Where the start-up went, for --verbose: each step's end, ms after start.
+    std::string startupSteps_;
+    void stepDone(const char* step) {
+        if (!o_.verbose) return;
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%s%s %.1f", startupSteps_.empty() ? "" : ", ", step,
+                      (realSeconds() - startReal_) * 1000);
+        startupSteps_ += buf;
+    }
 };
 
 bool DesktopRun::setUp() {
@@ -169,6 +185,33 @@ bool DesktopRun::setUp() {
         }
     }
 
+    // The game starts before the window opens, at the size asked for, and
+    // its first screen's pictures decode on loading threads while the
+    // window system, the input method and GL come up; a window that turns
+    // out another size redoes only what that changes.
+    driver::Options so;
+    so.storePath = storePath_;
+    // A replayed script starts from the headless driver's default seed; play gets a fresh one.
+    so.seed = seed_ = o_.seed ? *o_.seed : (scriptFile_.is_open() ? 1 : std::random_device{}());
+    so.screenWidth = o_.width;
+    so.screenHeight = o_.height;
+    so.clockMs = o_.clockMs;
+    so.assetsDir = assets;
+    // A window may stay open for days: analytics calls go to the log when
+    // one is asked for, never into a record that grows with play.
+    so.analyticsLog = o_.analyticsLog;
+    so.analyticsKept = 0;
+    so.recordAudio = false;
+    so.audioDevice = [] { return std::make_unique<eng::SilentDevice>(); };
+    session_ = std::make_unique<driver::Session>(so);
+    if (!session_->launch(error)) {
+        say(error);
+        return false;
+    }
+    stepDone("game");
+    // A full screen's size is known only once the window is up.
+    if (!o_.fullscreen) decodeFirstScreen();
+
     WindowSettings ws;
     ws.width = o_.width;
     ws.height = o_.height;
@@ -188,6 +231,7 @@ bool DesktopRun::setUp() {
         }
         if (o_.verbose) say(error + "; drawing with the software renderer");
     }
+    stepDone("window");
     std::string glName = window_.hasGl() ? window_.describeContext() : "";
     if (window_.hasGl() && o_.renderer == RendererChoice::Auto && isSoftwareGl(glName)) {
         if (o_.verbose) say("OpenGL ES " + glName + " draws in software; drawing with the software renderer");
@@ -207,33 +251,15 @@ bool DesktopRun::setUp() {
         return false;
     }
     if (o_.verbose) say(software_ ? std::string("drawing with the software renderer") : "drawing with OpenGL ES " + glName);
-
-    driver::Options so;
-    so.storePath = storePath_;
-    // A replayed script starts from the headless driver's default seed; play gets a fresh one.
-    so.seed = o_.seed ? *o_.seed : (scriptFile_.is_open() ? 1 : std::random_device{}());
-    so.screenWidth = fbWidth_ > 0 ? fbWidth_ : o_.width;
-    so.screenHeight = fbHeight_ > 0 ? fbHeight_ : o_.height;
-    so.clockMs = o_.clockMs;
-    so.assetsDir = assets;
-    // A window may stay open for days: analytics calls go to the log when
-    // one is asked for, never into a record that grows with play.
-    so.analyticsLog = o_.analyticsLog;
-    so.analyticsKept = 0;
-    so.recordAudio = false;
+    stepDone("renderer");
     // The window (SDL's video) is up, so no other SDL start-up runs beside this one.
     audioOpening_ = std::async(std::launch::async, [] {
         auto mixer = std::make_unique<MixerDevice>();
         mixer->open();
         return mixer;
     });
-    so.audioDevice = [] { return std::make_unique<eng::SilentDevice>(); };
-    session_ = std::make_unique<driver::Session>(so);
-    if (!session_->launch(error)) {
-        say(error);
-        return false;
-    }
-    if (o_.verbose) say("store " + storePath_ + ", seed " + std::to_string(so.seed));
+
+    if (o_.verbose) say("store " + storePath_ + ", seed " + std::to_string(seed_));
     session_->desktopHost()->setExitHandler([this] { quit_ = true; });
     if (o_.stats) stats_ = std::make_unique<StatsOverlay>();
     applySize();
@@ -246,6 +272,19 @@ bool DesktopRun::setUp() {
     double interval = eng::Director::get().frameInterval();
     pacer_ = FramePacer(interval > 0 ? interval : 1.0 / 60.0, kMaxCatchUp);
     return true;
+}
+
+void DesktopRun::decodeFirstScreen() {
+    eng::Director& d = eng::Director::get();
+    eng::TextureCache& cache = eng::TextureCache::get();
+    cache.setPixelsPerPoint(d.contentScale());
+    eng::RenderList first;
+    eng::collectScene(d.runningScene(), first);
+    std::vector<eng::RefPtr<eng::Texture>> pictures = eng::picturesDrawn(first);
+    // The main thread opens the window meanwhile, so one core is left to it.
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, kFirstScreenDecoders);
+    cache.prefetch(std::move(pictures), threads);
+    stepDone("pictures queued");
 }
 
 void DesktopRun::applySize() {
@@ -357,6 +396,7 @@ void DesktopRun::draw(bool takeShot) {
     if (stats_ && d.statsShown()) stats_->collect(list_, float(fbHeight_) / d.contentScale());
     const double drawStart = threadCpuMs();
     cost_.list = drawStart - listStart;
+    if (!firstFrameShown_) stepDone("frame list");
     const float scale = d.contentScale();
     // Both renderers keep their frame and patch it where it changed.
     std::vector<eng::PixelRect> areas;
@@ -393,6 +433,7 @@ void DesktopRun::draw(bool takeShot) {
         cost_.draw = threadCpuMs() - drawStart;
         return;
     }
+    if (!firstFrameShown_) stepDone("draw");
     if (!software_) window_.present();
     drewUploading_ = !software_ && renderer_.uploads() > 0;
     cost_.draw = threadCpuMs() - drawStart;
@@ -404,6 +445,8 @@ void DesktopRun::draw(bool takeShot) {
             char buf[80];
             std::snprintf(buf, sizeof buf, "first frame shown %.0f ms after start", (now - startReal_) * 1000);
             say(buf);
+            stepDone("shown");
+            say("start-up steps (ms after start): " + startupSteps_);
         }
     }
 }
@@ -440,7 +483,7 @@ bool DesktopRun::sleepWhileIdle() {
 }
 
 int DesktopRun::run() {
-    startReal_ = realSeconds();
+    stepDone("SDL");
     if (!setUp()) return 1;
     while (!quit_) {
         takeAudioDevice();
@@ -525,6 +568,7 @@ int DesktopRun::run() {
 }  // namespace
 
 int runDesktop(const Options& options) {
+    const double start = realSeconds();
     installStopSignalHandlers();
     // Our own handlers flush the store; SDL's would only post a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -539,7 +583,7 @@ int runDesktop(const Options& options) {
     }
     int status = 0;
     {
-        DesktopRun run(options);
+        DesktopRun run(options, start);
         status = run.run();
     }
     // The sound device goes before SDL does.

@@ -7,6 +7,7 @@
 #include "driver/node_path.h"
 #include "engine/audio.h"
 #include "engine/layout_loader.h"
+#include "engine/render_list.h"
 #include "engine/texture_cache.h"
 #include "session_fixture.h"
 
@@ -35,6 +36,26 @@ TEST_F(GameSession, ThePlayScreensPicturesDecodeBesideTheMenuNotBeforeIt) {
     eng::TextureCache::get().finishPrefetch();
     EXPECT_EQ(notDecoded(play), std::vector<std::string>{});
     for (const auto& t : eng::layoutTextures("rune.csb")) EXPECT_TRUE(t->resident()) << t->name();
+}
+
+// A window decodes the menu's pictures while it opens, from the scene as
+// launched: that must be all the first frame draws, or it waits for the rest.
+TEST_F(GameSession, TheMenuAsLaunchedNamesEveryPictureItsFirstFrameDraws) {
+    eng::TextureCache::get().clear();
+    writeStore(fixture::playedStore());
+    launch();
+    eng::RenderList launched;
+    eng::collectScene(session_->scene(), launched);
+    auto ahead = eng::picturesDrawn(launched);
+    ASSERT_FALSE(ahead.empty());
+    eng::TextureCache::get().prefetch(ahead, 3);
+    eng::TextureCache::get().finishPrefetch();
+    run("wait 0.02\n");
+    eng::RenderList first;
+    eng::collectScene(session_->scene(), first);
+    ASSERT_FALSE(eng::picturesDrawn(first).empty());
+    std::vector<std::string> left = notDecoded(eng::picturesDrawn(first));
+    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 TEST_F(GameSession, AHostThatDoesNotDrawDecodesNothingAhead) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -56,9 +57,13 @@ public:
     // Decodes the pixels of these textures on a loading thread, so that a
     // screen about to open finds them ready; those already decoded are
     // skipped. One batch runs at a time (a new one first waits for the last);
-    // the batch holds its textures until it is done.
-    void prefetch(std::vector<RefPtr<Texture>> textures);
-    // Waits for the loading thread. Anything that drops textures does it first.
+    // the batch holds its textures until it is done. With `threads` above 1
+    // the batch is shared out over that many loading threads, the largest
+    // pictures first: for a screen that waits for its pictures now (the
+    // first one), where the wall clock counts more than the CPU. Whoever
+    // asks for a picture being decoded waits for that one alone.
+    void prefetch(std::vector<RefPtr<Texture>> textures, int threads = 1);
+    // Waits for the loading threads. Anything that drops textures does it first.
     void finishPrefetch();
     bool prefetching() const;
     // A host that never draws (or draws only on request) turns prefetching
@@ -111,8 +116,11 @@ private:
     // The batch being decoded: the references stay on this (the main)
     // thread; the loading thread only reads the textures' pixels.
     std::vector<RefPtr<Texture>> prefetching_;
-    std::thread loader_;
-    std::atomic<bool> loaderDone_{true};
+    std::vector<std::thread> loaders_;
+    std::atomic<int> loadersRunning_{0};
+    // Runs work(i) for every i below n on `threads` loading threads, taking
+    // the next i as each is done.
+    void startLoaders(size_t n, int threads, std::function<void(size_t)> work);
     bool prefetchEnabled_ = true;
     float pixelsPerPoint_ = 1;
     float density_ = 1;
@@ -130,6 +138,10 @@ private:
     std::map<std::string, std::array<double, 9>, std::less<>> heldSince_;
     float densityFor(const std::string& name) const;
 };
+
+// The pictures from files that a list draws, each once, in the order first
+// drawn: what to decode ahead for a frame about to be drawn.
+std::vector<RefPtr<Texture>> picturesDrawn(const RenderList& list);
 
 // Density levels 2^(-k/4), k = 0..8: from 1 down to kLowestPictureDensity in
 // quarter steps of a doubling. The atlases' padding (tools/assets) keeps

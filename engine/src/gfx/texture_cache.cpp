@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "engine/box_filter.h"
@@ -253,23 +254,38 @@ constexpr bool kLoadingThread = false;
 constexpr bool kLoadingThread = true;
 #endif
 
-void TextureCache::prefetch(std::vector<RefPtr<Texture>> textures) {
+void TextureCache::startLoaders(size_t n, int threads, std::function<void(size_t)> work) {
+    if (n == 0) return;
+    const int count = int(std::min(size_t(std::max(threads, 1)), n));
+    auto next = std::make_shared<std::atomic<size_t>>(0);
+    auto shared = std::make_shared<std::function<void(size_t)>>(std::move(work));
+    loadersRunning_ = count;
+    for (int k = 0; k < count; ++k)
+        loaders_.emplace_back([n, next, shared, this] {
+            for (size_t i = (*next)++; i < n; i = (*next)++) (*shared)(i);
+            --loadersRunning_;
+        });
+}
+
+void TextureCache::prefetch(std::vector<RefPtr<Texture>> textures, int threads) {
     finishPrefetch();
     if (!prefetchEnabled_ || !kLoadingThread) return;
     for (auto& t : textures)
-        if (t && !t->resident()) prefetching_.push_back(std::move(t));
+        if (t && !t->resident() && !isPrefetching(*t)) prefetching_.push_back(std::move(t));
     if (prefetching_.empty()) return;
+    // The largest first, so that the threads end about together.
+    if (threads > 1)
+        std::stable_sort(prefetching_.begin(), prefetching_.end(),
+                         [](const RefPtr<Texture>& a, const RefPtr<Texture>& b) { return a->byteSize() > b->byteSize(); });
     std::vector<const Texture*> work;
     for (const auto& t : prefetching_) work.push_back(t.get());
-    loaderDone_ = false;
-    loader_ = std::thread([work = std::move(work), this] {
-        for (const Texture* t : work) t->pixels();
-        loaderDone_ = true;
-    });
+    const size_t n = work.size();
+    startLoaders(n, threads, [work = std::move(work)](size_t i) { work[i]->pixels(); });
 }
 
 void TextureCache::finishPrefetch() {
-    if (loader_.joinable()) loader_.join();
+    for (std::thread& t : loaders_) t.join();
+    loaders_.clear();
     prefetching_.clear();
     for (auto& t : densifying_)
         if (t->adoptDenser()) ++adopted_;
@@ -318,7 +334,7 @@ void TextureCache::setPixelsPerPoint(float pixelsPerPoint) {
 
 size_t TextureCache::noteDrawn(const RenderList& list, double seconds) {
     // Denser copies decoded meanwhile go in before this frame draws.
-    if (!densifying_.empty() && loaderDone_) finishPrefetch();
+    if (!densifying_.empty() && !prefetching()) finishPrefetch();
     size_t raised = std::exchange(adopted_, 0);
     // First the largest scale each picture is drawn at in this frame, for
     // those drawn larger than their stored pixels serve: usually none.
@@ -404,11 +420,8 @@ size_t TextureCache::noteDrawn(const RenderList& list, double seconds) {
                 jobs.emplace_back(tex.get(), d);
                 densifying_.push_back(tex);
             }
-            loaderDone_ = false;
-            loader_ = std::thread([jobs = std::move(jobs), this] {
-                for (auto [tex, d] : jobs) tex->decodeDenser(d);
-                loaderDone_ = true;
-            });
+            const size_t n = jobs.size();
+            startLoaders(n, 1, [jobs = std::move(jobs)](size_t i) { jobs[i].first->decodeDenser(jobs[i].second); });
         }
     }
     return raised;
@@ -427,12 +440,21 @@ double TextureCache::secondsUntilDensityDue(double seconds) const {
     return std::max(due, 0.0);
 }
 
-bool TextureCache::prefetching() const { return !loaderDone_; }
+bool TextureCache::prefetching() const { return loadersRunning_ > 0; }
 
 bool TextureCache::isPrefetching(const Texture& t) const {
     for (const auto& p : prefetching_)
         if (p.get() == &t) return true;
     return false;
+}
+
+std::vector<RefPtr<Texture>> picturesDrawn(const RenderList& list) {
+    std::vector<RefPtr<Texture>> out;
+    std::unordered_set<const Texture*> seen;
+    for (const Quad& q : list.quads)
+        if (q.texture && q.texture->reloadable() && seen.insert(q.texture).second)
+            out.emplace_back(const_cast<Texture*>(q.texture));
+    return out;
 }
 
 void IdlePictureRelease::frameDrawn(const RenderList& list) {
@@ -456,7 +478,7 @@ size_t IdlePictureRelease::release() {
 }
 
 TextureCache::~TextureCache() {
-    if (loader_.joinable()) loader_.join();
+    for (std::thread& t : loaders_) t.join();
 }
 
 size_t TextureCache::removeUnused() {

@@ -272,3 +272,42 @@ TEST_F(DensityTest, AStillScreenWakesWhenAHoldComesDue) {
     cache.noteDrawn(RenderList(), 11);
     EXPECT_TRUE(std::isinf(cache.secondsUntilDensityDue(11)));
 }
+
+// The first screen's pictures decode on several loading threads at once:
+// each one whole, at its density, once, whatever the number of threads.
+TEST_F(DensityTest, APrefetchSharedOverSeveralThreadsDecodesEachPictureAsOneThreadWould) {
+    useScratchRoot();
+    TextureCache& cache = TextureCache::get();
+    cache.setPixelsPerPoint(0.5f);
+    const uint32_t sides[] = {6, 40, 18, 64, 10};
+    std::vector<RefPtr<Texture>> pictures;
+    std::vector<Bytes> alone;
+    for (uint32_t side : sides) {
+        const std::string name = "p" + std::to_string(side) + ".mpix";
+        writeHalves(name, side, side / 2);
+        pictures.push_back(cache.load(name).value);
+        ASSERT_TRUE(pictures.back());
+        auto bytes = Assets::get().readBytes(name).value;
+        alone.push_back(decodePixShrunk(bytes, name, pictures.back()->storedWidth(), pictures.back()->storedHeight()).value);
+    }
+    for (int threads : {0, 1, 3, 16}) {
+        for (auto& p : pictures) p->releasePixels();
+        std::vector<RefPtr<Texture>> batch = pictures;
+        batch.push_back(pictures[1]);  // a picture listed twice decodes once
+        cache.prefetch(batch, threads);
+        cache.finishPrefetch();
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            ASSERT_TRUE(pictures[i]->resident()) << pictures[i]->name() << " on " << threads << " threads";
+            EXPECT_EQ(pictures[i]->pixels(), alone[i]) << pictures[i]->name() << " on " << threads << " threads";
+        }
+    }
+    // What a list draws, once each, and only what can be decoded again.
+    RenderList list;
+    for (int i : {1, 0, 1}) list.quads.push_back(frameList(*SpriteFrame::wholeTexture("f", pictures[size_t(i)]), 4).quads[0]);
+    auto page = makeRef<Texture>("page", 4, 4, Bytes(64, 255));
+    list.quads.push_back(frameList(*SpriteFrame::wholeTexture("page", page), 4).quads[0]);
+    const std::vector<RefPtr<Texture>> drawn = picturesDrawn(list);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].get(), pictures[1].get());
+    EXPECT_EQ(drawn[1].get(), pictures[0].get());
+}
