@@ -16,8 +16,11 @@ namespace eng {
 
 class BoxShrink {
 public:
+    // Which vector instructions to sum with: the widest the CPU has, or
+    // plain ones (to compare the two). Both give the same bytes.
+    enum class Vectors { Widest, Plain };
     // Both output sides are at least 1 and at most the source's.
-    BoxShrink(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+    BoxShrink(int srcWidth, int srcHeight, int dstWidth, int dstHeight, Vectors vectors = Vectors::Widest);
     // The next source row (srcWidth texels), top first.
     void addRow(const uint8_t* row);
     // Whether every source row has been added.
@@ -27,10 +30,6 @@ public:
     int width() const { return dstW_; }
     int height() const { return dstH_; }
 
-private:
-    void emitRow(int y);
-    int srcW_, srcH_, dstW_, dstH_;
-    int rowsIn_ = 0;
     // Per output column: the source columns it covers, first to last, and
     // how much of the first and the last (in 1/dstW of a source texel; the
     // ones between count whole).
@@ -38,6 +37,19 @@ private:
         int first, last;
         uint32_t firstWeight, lastWeight;
     };
+
+private:
+    void emitRow(int y);
+    // Pictures whose sums fit 32 bits (all below 4096 x 4096) take these:
+    // one texel's four channels in the lanes of one vector.
+    void addRowNarrow(const uint8_t* row, uint32_t weight, uint32_t rest);
+    void emitRowNarrow(int y);
+    bool narrow_ = false;
+    bool avx2_ = false;
+    std::vector<uint32_t> rowSums32_;   // per output texel R, G, B, A
+    std::vector<uint32_t> acc32_[2];
+    int srcW_, srcH_, dstW_, dstH_;
+    int rowsIn_ = 0;
     std::vector<Span> spans_;
     // One source row shrunk across: per output texel red and blue, then
     // green and alpha, each pair in the two 32-bit halves of a word.
@@ -47,6 +59,7 @@ private:
 };
 
 // The whole picture at once.
-std::vector<uint8_t> boxShrink(const uint8_t* rgba, int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+std::vector<uint8_t> boxShrink(const uint8_t* rgba, int srcWidth, int srcHeight, int dstWidth, int dstHeight,
+                               BoxShrink::Vectors vectors = BoxShrink::Vectors::Widest);
 
 }  // namespace eng

@@ -1,6 +1,8 @@
 #include "engine/box_filter.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace eng {
@@ -18,13 +20,38 @@ inline uint32_t texelAt(const uint8_t* row, int i) {
     return v;
 }
 
+// The four channels of a texel (or their sums) in 32-bit lanes.
+typedef uint32_t Lanes __attribute__((vector_size(16)));
+typedef uint8_t TexelBytes __attribute__((vector_size(4)));
+
+inline Lanes lanesAt(const uint8_t* row, int i) {
+    TexelBytes b;
+    std::memcpy(&b, row + size_t(i) * 4, 4);
+    return __builtin_convertvector(b, Lanes);
+}
+inline Lanes load(const uint32_t* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store(uint32_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+
+bool rowIsEmpty(const uint8_t* row, int width) {
+    for (size_t i = 0, n = size_t(width) * 4; i < n; i += 8) {
+        uint64_t v = 0;
+        std::memcpy(&v, row + i, std::min<size_t>(8, n - i));
+        if (v != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // Positions are counted in units that make both grids whole: across, a
 // source texel is dstW units wide and an output texel srcW; down, the same
 // with the heights. A source row (being no taller than an output one) falls
 // into at most two output rows.
-BoxShrink::BoxShrink(int srcWidth, int srcHeight, int dstWidth, int dstHeight)
+BoxShrink::BoxShrink(int srcWidth, int srcHeight, int dstWidth, int dstHeight, Vectors vectors)
     : srcW_(std::max(srcWidth, 1)),
       srcH_(std::max(srcHeight, 1)),
       dstW_(std::clamp(dstWidth, 1, srcW_)),
@@ -43,9 +70,22 @@ BoxShrink::BoxShrink(int srcWidth, int srcHeight, int dstWidth, int dstHeight)
             s.lastWeight = uint32_t(end - int64_t(s.last) * dstW_);
         }
     }
-    rowSums_.resize(size_t(dstW_) * 2);
-    acc_[0].assign(size_t(dstW_) * 4, 0);
-    acc_[1].assign(size_t(dstW_) * 4, 0);
+    // An output channel's sum is at most 255 x srcW x srcH.
+    narrow_ = uint64_t(srcW_) * uint64_t(srcH_) * 255u <= UINT32_MAX;
+#if defined(__x86_64__) || defined(__i386__)
+    avx2_ = vectors == Vectors::Widest && __builtin_cpu_supports("avx2");
+#else
+    (void)vectors;
+#endif
+    if (narrow_) {
+        rowSums32_.resize(size_t(dstW_) * 4);
+        acc32_[0].assign(size_t(dstW_) * 4, 0);
+        acc32_[1].assign(size_t(dstW_) * 4, 0);
+    } else {
+        rowSums_.resize(size_t(dstW_) * 2);
+        acc_[0].assign(size_t(dstW_) * 4, 0);
+        acc_[1].assign(size_t(dstW_) * 4, 0);
+    }
     out_.resize(size_t(dstW_) * size_t(dstH_) * 4);
 }
 
@@ -58,11 +98,11 @@ void BoxShrink::addRow(const uint8_t* row) {
     const uint64_t w = uint64_t(std::min(end, boundary) - start), rest = uint64_t(dstH_) - w;
 
     // A transparent row adds nothing (whole rows of an atlas often are).
-    bool empty = true;
-    for (size_t i = 0, n = size_t(srcW_) * 4; i < n && empty; i += 8) {
-        uint64_t v = 0;
-        std::memcpy(&v, row + i, std::min<size_t>(8, n - i));
-        empty = v == 0;
+    const bool empty = rowIsEmpty(row, srcW_);
+    if (narrow_) {
+        if (!empty) addRowNarrow(row, uint32_t(w), uint32_t(rest));
+        if (end >= boundary) emitRowNarrow(k);
+        return;
     }
     if (!empty) {
         const uint64_t whole = uint64_t(dstW_);
@@ -117,13 +157,74 @@ void BoxShrink::emitRow(int y) {
     std::fill(acc_[1].begin(), acc_[1].end(), 0u);
 }
 
+namespace {
+
+// The same sums as addRow, four channels at a time: across into `sums`,
+// then down into the open output rows.
+inline __attribute__((always_inline)) void sumRowLanes(const uint8_t* row, const BoxShrink::Span* spans, size_t n,
+                                                       uint32_t whole, uint32_t* sums, uint32_t* now, uint32_t* next,
+                                                       uint32_t weight, uint32_t rest) {
+    for (size_t j = 0; j < n; ++j) {
+        const BoxShrink::Span& s = spans[j];
+        Lanes sum = lanesAt(row, s.first) * s.firstWeight;
+        if (s.last != s.first) {
+            Lanes mid = {0, 0, 0, 0};
+            for (int i = s.first + 1; i < s.last; ++i) mid += lanesAt(row, i);
+            sum += mid * whole + lanesAt(row, s.last) * s.lastWeight;
+        }
+        store(sums + j * 4, sum);
+    }
+    for (size_t k = 0; k < n * 4; k += 4) store(now + k, load(now + k) + load(sums + k) * weight);
+    if (rest == 0) return;
+    for (size_t k = 0; k < n * 4; k += 4) store(next + k, load(next + k) + load(sums + k) * rest);
+}
+
+void sumRowPlain(const uint8_t* row, const BoxShrink::Span* spans, size_t n, uint32_t whole, uint32_t* sums,
+                 uint32_t* now, uint32_t* next, uint32_t weight, uint32_t rest) {
+    sumRowLanes(row, spans, n, whole, sums, now, next, weight, rest);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Where the CPU has it, AVX2 widens each byte to a lane and multiplies
+// 32-bit lanes in one instruction each (plain SSE2 takes several).
+__attribute__((target("avx2"))) void sumRowAvx2(const uint8_t* row, const BoxShrink::Span* spans, size_t n,
+                                                uint32_t whole, uint32_t* sums, uint32_t* now, uint32_t* next,
+                                                uint32_t weight, uint32_t rest) {
+    sumRowLanes(row, spans, n, whole, sums, now, next, weight, rest);
+}
+#endif
+
+}  // namespace
+
+void BoxShrink::addRowNarrow(const uint8_t* row, uint32_t weight, uint32_t rest) {
+#if defined(__x86_64__) || defined(__i386__)
+    auto sum = avx2_ ? sumRowAvx2 : sumRowPlain;
+#else
+    auto sum = sumRowPlain;
+#endif
+    sum(row, spans_.data(), spans_.size(), uint32_t(dstW_), rowSums32_.data(), acc32_[0].data(), acc32_[1].data(),
+        weight, rest);
+}
+
+void BoxShrink::emitRowNarrow(int y) {
+    // As emitRow: the same sums give the same bytes.
+    const uint64_t total = uint64_t(srcW_) * uint64_t(srcH_);
+    const double inverse = 1.0 / double(total);
+    uint8_t* dst = &out_[size_t(y) * size_t(dstW_) * 4];
+    const uint32_t* acc = acc32_[0].data();
+    for (size_t n = 0; n < acc32_[0].size(); ++n) dst[n] = uint8_t(double(acc[n] + total / 2) * inverse + 1e-9);
+    std::swap(acc32_[0], acc32_[1]);
+    std::fill(acc32_[1].begin(), acc32_[1].end(), 0u);
+}
+
 std::vector<uint8_t> BoxShrink::take() {
     if (!complete()) return {};
     return std::move(out_);
 }
 
-std::vector<uint8_t> boxShrink(const uint8_t* rgba, int srcWidth, int srcHeight, int dstWidth, int dstHeight) {
-    BoxShrink shrink(srcWidth, srcHeight, dstWidth, dstHeight);
+std::vector<uint8_t> boxShrink(const uint8_t* rgba, int srcWidth, int srcHeight, int dstWidth, int dstHeight,
+                               BoxShrink::Vectors vectors) {
+    BoxShrink shrink(srcWidth, srcHeight, dstWidth, dstHeight, vectors);
     for (int y = 0; y < srcHeight; ++y) shrink.addRow(rgba + size_t(y) * size_t(srcWidth) * 4);
     return shrink.take();
 }

@@ -2,11 +2,15 @@
 // texel covers in part, rows fed one at a time, and premultiplied edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/box_filter.h"
 #include "engine/random.h"
+#include "engine/render_list.h"
 
 using eng::BoxShrink;
 using eng::boxShrink;
@@ -94,4 +98,57 @@ TEST(BoxShrink, RowsFedOneAtATimeGiveTheShrunkPictureOnlyWhenAllAreIn) {
     ASSERT_TRUE(shrink.complete());
     // Rows 0 and half of 1: (15 + 75 / 2) / 1.5 = 35; the other half and 2: (37.5 + 135) / 1.5 = 115.
     EXPECT_EQ(shrink.take(), greys({35, 115}));
+}
+
+namespace {
+
+// The definition, texel by texel in whole numbers: each source texel counts
+// by the area it shares with the output texel (in units of 1 / (dstW dstH)
+// of a source texel), and the sum is divided by the output texel's area,
+// rounding halves up.
+Bytes referenceShrink(const Bytes& px, int w, int h, int dw, int dh) {
+    auto overlap = [](int64_t a0, int64_t a1, int64_t b0, int64_t b1) { return std::max<int64_t>(0, std::min(a1, b1) - std::max(a0, b0)); };
+    Bytes out(size_t(dw) * size_t(dh) * 4);
+    const uint64_t total = uint64_t(w) * uint64_t(h);
+    for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x)
+            for (int c = 0; c < 4; ++c) {
+                uint64_t sum = 0;
+                for (int sy = int(int64_t(y) * h / dh); sy < h && int64_t(sy) * dh < int64_t(y + 1) * h; ++sy) {
+                    const int64_t wy = overlap(int64_t(sy) * dh, int64_t(sy + 1) * dh, int64_t(y) * h, int64_t(y + 1) * h);
+                    for (int sx = int(int64_t(x) * w / dw); sx < w && int64_t(sx) * dw < int64_t(x + 1) * w; ++sx) {
+                        const int64_t wx = overlap(int64_t(sx) * dw, int64_t(sx + 1) * dw, int64_t(x) * w, int64_t(x + 1) * w);
+                        sum += uint64_t(wx * wy) * px[(size_t(sy) * size_t(w) + size_t(sx)) * 4 + size_t(c)];
+                    }
+                }
+                out[(size_t(y) * size_t(dw) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + total / 2) / total);
+            }
+    return out;
+}
+
+}  // namespace
+
+// Odd sizes at every density level a picture is kept at, random
+// premultiplied texels with transparent rows and columns among them.
+TEST(BoxShrink, GivesTheExactAreaMeanAtEveryDensityLevel) {
+    eng::Random rnd(5);
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 7}, {17, 5}, {33, 31}, {64, 9}, {101, 67}, {250, 3}};
+    for (auto [w, h] : sizes) {
+        Bytes px(size_t(w) * size_t(h) * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (y % 4 == 1 || x % 5 == 2) continue;  // transparent
+                uint8_t* t = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                t[3] = uint8_t(rnd.intInRange(0, 255));
+                for (int c = 0; c < 3; ++c) t[c] = uint8_t(rnd.intInRange(0, t[3]));
+            }
+        for (int step = 0; step <= 8; ++step) {
+            const float density = float(std::exp2(-step / 4.0));
+            const int dw = eng::storedSide(w, density), dh = eng::storedSide(h, density);
+            const Bytes want = referenceShrink(px, w, h, dw, dh);
+            for (auto vectors : {BoxShrink::Vectors::Widest, BoxShrink::Vectors::Plain})
+                ASSERT_EQ(boxShrink(px.data(), w, h, dw, dh, vectors), want)
+                    << w << "x" << h << " -> " << dw << "x" << dh << (vectors == BoxShrink::Vectors::Plain ? " plain" : "");
+        }
+    }
 }
