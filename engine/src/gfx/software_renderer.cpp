@@ -9,6 +9,10 @@
 
 #include "stb_image_write.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,7 +179,8 @@ inline void shadePixel(uint8_t* d, uint32_t s, const Tint& tint) {
 // (every intermediate fits 16 bits), so every path draws the same bytes.
 // Written with the compiler's vector extensions: two pixels a vector on any
 // target (SSE2 on x86-64, NEON on ARM, 128-bit SIMD or plain code on the
-// web), four where the CPU has AVX2.
+// web), four where the CPU has AVX2, whose copy of the span code also uses
+// a few of its own instructions for the same arithmetic.
 #if defined(__GNUC__) && !defined(__clang__)
 // Only this file passes these vectors, between its own inline functions.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -203,83 +208,6 @@ struct Lanes<4> {
 #define MORLO_WINDOWED_SPANS 1
 #endif
 
-// Bytes to 16-bit lanes: each byte beside a zero byte (one instruction,
-// where a conversion would be split in halves).
-template <int N>
-MORLO_VECTOR_INLINE typename Lanes<N>::U16 widen(typename Lanes<N>::U32 v) {
-    using U8 = typename Lanes<N>::U8;
-    const U8 b = __builtin_bit_cast(U8, v), z{};
-    if constexpr (N == 2)
-        return __builtin_bit_cast(typename Lanes<N>::U16,
-                                  __builtin_shufflevector(b, z, 0, 8, 1, 8, 2, 8, 3, 8, 4, 8, 5, 8, 6, 8, 7, 8));
-    else
-        return __builtin_bit_cast(typename Lanes<N>::U16,
-                                  __builtin_shufflevector(b, z, 0, 16, 1, 16, 2, 16, 3, 16, 4, 16, 5, 16, 6, 16, 7, 16,
-                                                          8, 16, 9, 16, 10, 16, 11, 16, 12, 16, 13, 16, 14, 16, 15, 16));
-}
-template <int N>
-MORLO_VECTOR_INLINE typename Lanes<N>::U32 narrow(typename Lanes<N>::U16 v) {
-    return __builtin_bit_cast(typename Lanes<N>::U32, __builtin_convertvector(v, typename Lanes<N>::U8));
-}
-template <class V>
-MORLO_VECTOR_INLINE V lerpN(V a, V b, V t) {
-    return (a * (256 - t) + b * t + 128) >> 8;
-}
-template <class V>
-MORLO_VECTOR_INLINE V div255N(V x) {
-    const V t = x + 128;
-    return (t + (t >> 8)) >> 8;
-}
-// Each pixel's alpha over its four lanes.
-template <int N>
-MORLO_VECTOR_INLINE typename Lanes<N>::U16 alphas(typename Lanes<N>::U16 s) {
-    if constexpr (N == 2) return __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
-    else return __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-}
-
-// Eight words folded to one 64-bit word, halves first, in the vector.
-// (Functions that take these vectors are always inlined: called, one built
-// for AVX2 and one built without would pass them differently.)
-using U32x8 = uint32_t __attribute__((vector_size(32)));
-MORLO_VECTOR_INLINE uint64_t foldOr(U32x8 v) {
-    using U64x2 = uint64_t __attribute__((vector_size(16)));
-    const U64x2 w =
-        __builtin_bit_cast(U64x2, __builtin_shufflevector(v, v, 0, 1, 2, 3) | __builtin_shufflevector(v, v, 4, 5, 6, 7));
-    return w[0] | w[1];
-}
-MORLO_VECTOR_INLINE uint64_t foldAnd(U32x8 v) {
-    using U64x2 = uint64_t __attribute__((vector_size(16)));
-    const U64x2 w =
-        __builtin_bit_cast(U64x2, __builtin_shufflevector(v, v, 0, 1, 2, 3) & __builtin_shufflevector(v, v, 4, 5, 6, 7));
-    return w[0] & w[1];
-}
-
-// Tints N bilinear samples and puts them over the pixels at `d`.
-// Opaque: every texel read is opaque and the quad's opacity full, so the
-// samples are opaque and, blended normally, simply replace the pixels.
-template <int N, bool Additive, bool Plain>
-MORLO_VECTOR_INLINE void shadeN(uint8_t* d, typename Lanes<N>::U16 s, typename Lanes<N>::U16 tint, bool opaque) {
-    using U16 = typename Lanes<N>::U16;
-    using U32 = typename Lanes<N>::U32;
-    if constexpr (!Plain) s = div255N(s * tint);
-    U32 words;
-    if (!Additive && opaque) {
-        words = narrow<N>(s);
-        std::memcpy(d, &words, sizeof words);
-        return;
-    }
-    const U16 sa = alphas<N>(s);
-    std::memcpy(&words, d, sizeof words);
-    const U16 dst = widen<N>(words);
-    U16 out;
-    if constexpr (Additive) out = dst + s;
-    else out = s + div255N(dst * (255 - sa));
-    out = out > 255 ? U16{} + 255 : out;
-    out = sa == 0 ? dst : out;  // nothing shows: the pixel stays as it was
-    words = narrow<N>(out);
-    std::memcpy(d, &words, sizeof words);
-}
-
 // Floor of a / b for b > 0.
 inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -302,188 +230,24 @@ inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + 
     return {first, last};
 }
 
-// Bilinear spans. Near the texture's edges a position clamps and its
-// neighbour texels repeat the edge; inside, the two texels of a row sit
-// side by side. The span is cut into its edge and inner parts, so the inner
-// part, nearly all of it, reads without any clamping. Flat: the texture
-// position keeps its height along the row, so the two texture rows are
-// found once.
-template <class Fmt, bool Flat, bool Additive, bool Plain, int N>
-MORLO_VECTOR_INLINE void bilinearSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty,
-                                      const Sampler& smp, const Tint& tint) {
-    const size_t stride = smp.stride;
-    const uint8_t *ra = smp.px, *rb = smp.px;
-    uint32_t ay = 0;
-    auto rowsAt = [&](int64_t t) {
-        const auto cy = int32_t(std::clamp<int64_t>(t, smp.loY, smp.hiY));
-        const int y0 = cy >> 16;
-        ay = uint32_t(cy >> 8) & 255;
-        ra = smp.px + size_t(std::max(y0, 0)) * stride;
-        rb = smp.px + size_t(std::min(y0 + 1, smp.h - 1)) * stride;
-    };
-    if constexpr (Flat) rowsAt(ty);
-    auto edgeAt = [&](uint8_t* d, int64_t u, int64_t v) {
-        if constexpr (!Flat) rowsAt(v);
-        const auto cx = int32_t(std::clamp<int64_t>(u, smp.loX, smp.hiX));
-        const int xi = cx >> 16;
-        const uint32_t ax = uint32_t(cx >> 8) & 255;
-        const size_t xa = size_t(std::max(xi, 0)), xb = size_t(std::min(xi + 1, smp.w - 1));
-        shadePixel<Additive, Plain>(d, blend4(Fmt::at(ra, xa), Fmt::at(ra, xb), Fmt::at(rb, xa), Fmt::at(rb, xb), ax, ay),
-                                    tint);
-    };
-    const int64_t n = x1 - x0 + 1;
-    auto [first, last] = stepsWithin(tx, dtx, 0, int64_t(smp.w - 1) * 65536 - 1, n);
-    if constexpr (!Flat) {
-        const auto [fy, ly] = stepsWithin(ty, dty, 0, int64_t(smp.h - 1) * 65536 - 1, n);
-        first = std::max(first, fy);
-        last = std::min(last, ly);
-    }
-    if (first > last) first = n, last = n - 1;  // no inner part
-    uint8_t* d = row + size_t(x0) * 4;
-    int64_t k = 0;
-    for (; k < first; ++k, d += 4, tx += dtx, ty += dty) edgeAt(d, tx, ty);
-    using U16 = typename Lanes<N>::U16;
-    using U32 = typename Lanes<N>::U32;
-    U16 tintN;
-    std::memcpy(&tintN, tint.lanes, sizeof tintN);
-    const bool fullAlpha = tint.a == 255;
-    constexpr uint64_t kAlphas = 0xFF000000FF000000ull;
-#ifdef MORLO_WINDOWED_SPANS
-    // Four pixels over a row's texels in order, their eight texels at most
-    // (two per pixel, steps of under two texels): one window of eight
-    // texels per texture row, each pixel's pair picked from it, instead of
-    // a load per pixel. Inside the texture positions fit 32 bits.
-    if constexpr (Flat && N == 4 && std::is_same_v<Fmt, Rgba8Texels>) {
-        using I32x4 = int32_t __attribute__((vector_size(16)));
-        if (dtx > -2 * 65536 && dtx < 2 * 65536) {
-            const I32x4 steps = I32x4{0, 1, 2, 3} * int32_t(dtx);
-            for (; k + 3 <= last; k += 4, d += 16, tx += 4 * dtx) {
-                const I32x4 t = steps + int32_t(tx);
-                const I32x4 xi = t >> 16;
-                const int32_t lo = std::min(xi[0], xi[3]);
-                if (std::max(xi[0], xi[3]) - lo > 6 || lo + 8 > smp.w) break;  // the pixels by themselves
-                const I32x4 rel = xi - lo;
-                const U32x8 pick =
-                    __builtin_bit_cast(U32x8, __builtin_shufflevector(rel, rel + 1, 0, 1, 2, 3, 4, 5, 6, 7));
-                U32x8 windowA, windowB;
-                std::memcpy(&windowA, ra + size_t(lo) * 4, 32);
-                std::memcpy(&windowB, rb + size_t(lo) * 4, 32);
-                const U32x8 top = __builtin_shuffle(windowA, pick), bottom = __builtin_shuffle(windowB, pick);
-                if (foldOr(top | bottom) == 0) continue;  // every texel transparent
-                bool opaque = false;
-                if constexpr (!Additive) opaque = fullAlpha && (foldAnd(top & bottom) & kAlphas) == kAlphas;
-                const U32 a = __builtin_shufflevector(top, top, 0, 1, 2, 3),
-                          b = __builtin_shufflevector(top, top, 4, 5, 6, 7);
-                const U32 c = __builtin_shufflevector(bottom, bottom, 0, 1, 2, 3),
-                          e = __builtin_shufflevector(bottom, bottom, 4, 5, 6, 7);
-                const U16 wx = widen<N>(__builtin_bit_cast(U32, (t >> 8) & 255) * 0x01010101u);
-                const U16 s = lerpN(lerpN(widen<N>(a), widen<N>(b), wx), lerpN(widen<N>(c), widen<N>(e), wx),
-                                    widen<N>(U32{} + ay * 0x01010101u));
-                shadeN<N, Additive, Plain>(d, s, tintN, opaque);
-            }
-        }
-    }
+
+// Two pixels a vector in every build; four where the CPU has AVX2, the same
+// code built for it (chosen at run time).
+namespace portable {
+constexpr int kLanes = 2;
+#include "software_spans.inc"
+}  // namespace portable
+#ifdef MORLO_HAS_AVX2_SPANS
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+constexpr int kLanes = 4;
+#define MORLO_AVX2_BUILD 1
+#include "software_spans.inc"
+#undef MORLO_AVX2_BUILD
+}  // namespace avx2
+#pragma GCC pop_options
 #endif
-    // Turned spans: a block's positions, weights and texel indices in
-    // vector lanes at once. Inside the texture they fit 32 bits, and so do
-    // a block's steps when a step is under 2^28.
-    using I32 = typename Lanes<N>::I32;
-    I32 stepsX{}, stepsY{};
-    bool laned = false;
-    if constexpr (!Flat) {
-        constexpr int64_t kMaxStep = int64_t(1) << 28;
-        laned = dtx > -kMaxStep && dtx < kMaxStep && dty > -kMaxStep && dty < kMaxStep &&
-                int64_t(smp.w) * smp.h < (int64_t(1) << 31);
-        for (int i = 0; i < N; ++i) stepsX[i] = i * int32_t(dtx), stepsY[i] = i * int32_t(dty);
-    }
-    for (; k + N - 1 <= last; k += N, d += 4 * N) {
-        uint64_t top[N], bottom[N], any = 0, all = ~0ull;
-        U32 ax, wy = U32{} + ay;
-        if (laned) {
-            const I32 u = stepsX + int32_t(tx), v = stepsY + int32_t(ty);
-            const I32 at = (v >> 16) * smp.w + (u >> 16);
-            ax = __builtin_bit_cast(U32, u >> 8 & 255);
-            wy = __builtin_bit_cast(U32, v >> 8 & 255);
-            for (int i = 0; i < N; ++i) {
-                top[i] = Fmt::pair(smp.px, size_t(at[i]));
-                bottom[i] = Fmt::pair(smp.px + stride, size_t(at[i]));
-                any |= top[i] | bottom[i];
-                all &= top[i] & bottom[i];
-            }
-            tx += N * dtx, ty += N * dty;
-        } else {
-            for (int i = 0; i < N; ++i, tx += dtx, ty += dty) {
-                if constexpr (!Flat) {
-                    ra = smp.px + size_t(ty >> 16) * stride;
-                    rb = ra + stride;
-                    wy[i] = uint32_t(ty >> 8) & 255;
-                }
-                const size_t xa = size_t(tx >> 16);
-                ax[i] = uint32_t(tx >> 8) & 255;
-                top[i] = Fmt::pair(ra, xa);
-                bottom[i] = Fmt::pair(rb, xa);
-                any |= top[i] | bottom[i];
-                all &= top[i] & bottom[i];
-            }
-        }
-        if (any == 0) continue;  // every texel transparent: nothing to draw
-        U32 a, b, c, e;
-        for (int i = 0; i < N; ++i)
-            a[i] = uint32_t(top[i]), b[i] = uint32_t(top[i] >> 32), c[i] = uint32_t(bottom[i]),
-            e[i] = uint32_t(bottom[i] >> 32);
-        const bool opaque = fullAlpha && (all & kAlphas) == kAlphas;
-        // Weights of 0..255 spread over each pixel's four lanes.
-        const U16 wx = widen<N>(ax * 0x01010101u);
-        const U16 s =
-            lerpN(lerpN(widen<N>(a), widen<N>(b), wx), lerpN(widen<N>(c), widen<N>(e), wx), widen<N>(wy * 0x01010101u));
-        shadeN<N, Additive, Plain>(d, s, tintN, opaque);
-    }
-    // The last few pixels as one more block, its spare lanes repeating the
-    // last pixel, shaded in a copy of which only those pixels go back.
-    if (const int left = int(last - k + 1); left > 1) {
-        uint64_t top[N], bottom[N];
-        U32 ax, wy = U32{} + ay;
-        for (int i = 0; i < N; ++i) {
-            if constexpr (!Flat) {
-                ra = smp.px + size_t(ty >> 16) * stride;
-                rb = ra + stride;
-                wy[i] = uint32_t(ty >> 8) & 255;
-            }
-            const size_t xa = size_t(tx >> 16);
-            ax[i] = uint32_t(tx >> 8) & 255;
-            top[i] = Fmt::pair(ra, xa);
-            bottom[i] = Fmt::pair(rb, xa);
-            if (i < left - 1) tx += dtx, ty += dty;
-        }
-        tx += dtx, ty += dty;
-        U32 a, b, c, e;
-        for (int i = 0; i < N; ++i)
-            a[i] = uint32_t(top[i]), b[i] = uint32_t(top[i] >> 32), c[i] = uint32_t(bottom[i]),
-            e[i] = uint32_t(bottom[i] >> 32);
-        const U16 wx = widen<N>(ax * 0x01010101u);
-        const U16 s =
-            lerpN(lerpN(widen<N>(a), widen<N>(b), wx), lerpN(widen<N>(c), widen<N>(e), wx), widen<N>(wy * 0x01010101u));
-        // Copied a pixel at a time: a copy of a run-time length is a library call.
-        uint8_t copy[4 * N] = {};
-        for (int i = 0; i < left; ++i) std::memcpy(copy + 4 * i, d + 4 * i, 4);
-        shadeN<N, Additive, Plain>(copy, s, tintN, false);
-        for (int i = 0; i < left; ++i) std::memcpy(d + 4 * i, copy + 4 * i, 4);
-        k += left;
-        d += 4 * left;
-    }
-    for (; k <= last; ++k, d += 4, tx += dtx, ty += dty) {
-        if constexpr (!Flat) {
-            ay = uint32_t(ty >> 8) & 255;
-            ra = smp.px + size_t(ty >> 16) * stride;
-            rb = ra + stride;
-        }
-        const size_t xa = size_t(tx >> 16);
-        const uint32_t ax = uint32_t(tx >> 8) & 255;
-        shadePixel<Additive, Plain>(
-            d, blend4(Fmt::at(ra, xa), Fmt::at(ra, xa + 1), Fmt::at(rb, xa), Fmt::at(rb, xa + 1), ax, ay), tint);
-    }
-    for (; k < n; ++k, d += 4, tx += dtx, ty += dty) edgeAt(d, tx, ty);
-}
 
 // Nearest-texel and flat-colour spans.
 template <class Fmt, bool Textured, bool Additive, bool Plain>
@@ -501,21 +265,7 @@ void plainSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx
     }
 }
 
-template <class Fmt, bool Additive, bool Plain>
-void shadeSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
-               const Tint& tint) {
-    if (dty == 0) bilinearSpan<Fmt, true, Additive, Plain, 2>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
-    else bilinearSpan<Fmt, false, Additive, Plain, 2>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
-}
 
-#ifdef MORLO_HAS_AVX2_SPANS
-template <class Fmt, bool Additive, bool Plain>
-__attribute__((target("avx2"))) void shadeSpanAvx2(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx,
-                                                   int64_t dty, const Sampler& smp, const Tint& tint) {
-    if (dty == 0) bilinearSpan<Fmt, true, Additive, Plain, 4>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
-    else bilinearSpan<Fmt, false, Additive, Plain, 4>(row, x0, x1, tx, ty, dtx, dty, smp, tint);
-}
-#endif
 
 using SpanFn = void (*)(uint8_t*, int, int, int64_t, int64_t, int64_t, int64_t, const Sampler&, const Tint&);
 
@@ -524,11 +274,11 @@ SpanFn spanFor(bool textured, Sampling sampling, bool wide) {
     if (!textured) return plainSpan<Fmt, false, Additive, Plain>;
     if (sampling == Sampling::Nearest) return plainSpan<Fmt, true, Additive, Plain>;
 #ifdef MORLO_HAS_AVX2_SPANS
-    if (wide) return shadeSpanAvx2<Fmt, Additive, Plain>;
+    if (wide) return avx2::shadeSpan<Fmt, Additive, Plain>;
 #else
     (void)wide;
 #endif
-    return shadeSpan<Fmt, Additive, Plain>;
+    return portable::shadeSpan<Fmt, Additive, Plain>;
 }
 
 template <class Fmt>
