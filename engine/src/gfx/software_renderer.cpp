@@ -203,9 +203,8 @@ struct Lanes<4> {
 };
 #define MORLO_VECTOR_INLINE [[gnu::always_inline]] inline
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// Wide vectors (AVX2, chosen at run time) and GCC's shuffles by run-time indices.
+// Wide vectors (AVX2, chosen at run time).
 #define MORLO_HAS_AVX2_SPANS 1
-#define MORLO_WINDOWED_SPANS 1
 #endif
 
 // Floor of a / b for b > 0.
