@@ -22,12 +22,17 @@ inline uint32_t texelAt(const uint8_t* row, int i) {
 
 // The four channels of a texel (or their sums) in 32-bit lanes.
 typedef uint32_t Lanes __attribute__((vector_size(16)));
-typedef uint8_t TexelBytes __attribute__((vector_size(4)));
+typedef uint8_t LaneBytes __attribute__((vector_size(16)));
 
+// Each byte of the texel widened to its lane by interleaving with zeros,
+// which compiles to unpack instructions (a conversion would go byte by byte).
 inline Lanes lanesAt(const uint8_t* row, int i) {
-    TexelBytes b;
-    std::memcpy(&b, row + size_t(i) * 4, 4);
-    return __builtin_convertvector(b, Lanes);
+    uint32_t v;
+    std::memcpy(&v, row + size_t(i) * 4, 4);
+    const Lanes word = {v, 0, 0, 0};
+    const LaneBytes b = __builtin_bit_cast(LaneBytes, word), z = {};
+    return __builtin_bit_cast(Lanes, __builtin_shufflevector(b, z, 0, 16, 16, 16, 1, 16, 16, 16, 2, 16, 16, 16, 3, 16,
+                                                             16, 16));
 }
 inline Lanes load(const uint32_t* p) {
     Lanes v;
@@ -207,12 +212,18 @@ void BoxShrink::addRowNarrow(const uint8_t* row, uint32_t weight, uint32_t rest)
 }
 
 void BoxShrink::emitRowNarrow(int y) {
-    // As emitRow: the same sums give the same bytes.
-    const uint64_t total = uint64_t(srcW_) * uint64_t(srcH_);
-    const double inverse = 1.0 / double(total);
+    // The rounded mean (sum + total / 2) / total as a multiplication by
+    // m = 2^57 / total rounded up: the sum and half the total stay below
+    // 2^33 and the total is at most 2^24, so the product's excess,
+    // (sum + total / 2) (m total - 2^57) / 2^57, stays below 1 / total and
+    // never reaches the next whole number.
+    __extension__ typedef unsigned __int128 Wide;
+    const uint64_t total = uint64_t(srcW_) * uint64_t(srcH_), half = total / 2;
+    const uint64_t m = ((uint64_t(1) << 57) + total - 1) / total;
     uint8_t* dst = &out_[size_t(y) * size_t(dstW_) * 4];
     const uint32_t* acc = acc32_[0].data();
-    for (size_t n = 0; n < acc32_[0].size(); ++n) dst[n] = uint8_t(double(acc[n] + total / 2) * inverse + 1e-9);
+    const size_t count = acc32_[0].size();  // a local: the byte stores could alias the vector's own
+    for (size_t n = 0; n < count; ++n) dst[n] = uint8_t((Wide(acc[n] + half) * m) >> 57);
     std::swap(acc32_[0], acc32_[1]);
     std::fill(acc32_[1].begin(), acc32_[1].end(), 0u);
 }
