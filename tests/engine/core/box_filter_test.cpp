@@ -152,3 +152,20 @@ TEST(BoxShrink, GivesTheExactAreaMeanAtEveryDensityLevel) {
         }
     }
 }
+
+// The largest pictures: sums up to 255 x 4096 x 4112 still fit 32 bits,
+// one row more takes the 64-bit sums. Shrunk to one texel, columns that
+// alternate give means of exactly .5 above a whole number, which round up
+// only if the division is exact, on either side of that line.
+TEST(BoxShrink, MeansOfTheLargestPicturesRoundExactlyOnEitherSideOfThe32BitLimit) {
+    for (auto [w, h] : {std::pair{4096, 4112}, std::pair{4096, 4113}}) {
+        Bytes row(size_t(w) * 4);
+        for (size_t i = 0; i < row.size(); i += 4) {
+            const uint8_t odd = (i / 4) % 2;
+            row[i] = odd, row[i + 1] = uint8_t(254 + odd), row[i + 2] = 100, row[i + 3] = 255;
+        }
+        BoxShrink shrink(w, h, 1, 1);
+        for (int y = 0; y < h; ++y) shrink.addRow(row.data());
+        EXPECT_EQ(shrink.take(), (Bytes{1, 255, 100, 255})) << w << "x" << h;
+    }
+}
