@@ -8,6 +8,7 @@
 #include <csignal>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iostream>
@@ -577,6 +578,10 @@ int runDesktop(const Options& options) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Losing focus is not going away; only hiding the window is.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The game takes no typed text, so X11's input method needs no compose
+    // table: reading the locale's (half a megabyte for UTF-8 locales) was
+    // most of opening the window. A table the player chose is still read.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     if (SDL_Init(0) != 0) {
         say(std::string("cannot start SDL: ") + SDL_GetError());
         return 1;
