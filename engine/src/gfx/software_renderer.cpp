@@ -409,12 +409,21 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
                 std::min(image.height, opt.clip.y + opt.clip.h) - 1};
         if (clip.x0 > clip.x1 || clip.y0 > clip.y1) return;
     }
+    // Quads in a row mostly share a texture (particles, glyphs, blocks): its
+    // pixels are looked up once for them all.
+    const Texture* lastTexture = nullptr;
+    bool usable = true;
+    Sampler smp(nullptr);
     for (const Quad& q : list.quads) {
         if (q.color.a == 0) continue;
-        // A texture whose pixels do not cover its size would be read past the end.
-        if (q.texture && (q.texture->storedWidth() <= 0 || q.texture->storedHeight() <= 0 ||
-                          q.texture->pixels().size() < q.texture->byteSize()))
-            continue;
+        if (q.texture != lastTexture) {
+            lastTexture = q.texture;
+            // A texture whose pixels do not cover its size would be read past the end.
+            usable = !q.texture || (q.texture->storedWidth() > 0 && q.texture->storedHeight() > 0 &&
+                                    q.texture->pixels().size() >= q.texture->byteSize());
+            if (usable) smp = Sampler(q.texture);
+        }
+        if (!usable) continue;
         bool finiteUv = true;
         for (const Vec2& t : q.uv) finiteUv = finiteUv && std::isfinite(t.x) && std::isfinite(t.y);
         if (!finiteUv) continue;
@@ -431,7 +440,6 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
         // Outside the clip: no texels to prepare, no rows to walk.
         if (maxX < float(clip.x0) || minX > float(clip.x1 + 1) || maxY < float(clip.y0) || minY > float(clip.y1 + 1))
             continue;
-        const Sampler smp(q.texture);
         const SpanFn span = spanFor(q.texture, opt.sampling, q.blend == BlendMode::Additive, q.color, wide_);
         P t1[3] = {v[0], v[1], v[2]}, t2[3] = {v[0], v[2], v[3]};
         Vec2 u1[3] = {q.uv[0], q.uv[1], q.uv[2]}, u2[3] = {q.uv[0], q.uv[2], q.uv[3]};
