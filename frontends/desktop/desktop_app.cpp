@@ -33,7 +33,8 @@
 #include "frame_pacer.h"
 #include "idle_sleep.h"
 #include "game_window.h"
-#include "gl_renderer.h"
+#include "gl_render_thread.h"
+#include "gl_texture_ledger.h"
 #include "mixer_device.h"
 #include "platform/desktop_host.h"
 #include "script_player.h"
@@ -50,7 +51,12 @@ double realSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void say(const std::string& line) { std::cerr << "morlo-desktop: " << line << '\n'; }
+// One write per line: the render thread says things too.
+void say(const std::string& line) {
+    std::string out = "morlo-desktop: ";
+    out.append(line).push_back('\n');
+    std::cerr << out;
+}
 
 // CPU time of the calling thread, in milliseconds: what the frame loop costs
 // the main thread, whatever a GL driver's own threads do.
@@ -61,7 +67,8 @@ double threadCpuMs() {
 }
 
 // The main thread's CPU for one pass of the loop: the game's frames, the
-// draw list, drawing and presenting.
+// draw list, and drawing and presenting (with GL: handing the frame to the
+// render thread).
 struct FrameCost {
     double update = 0, list = 0, draw = 0;
     double total() const { return update + list + draw; }
@@ -106,6 +113,12 @@ private:
     // Takes pictures decoded ahead to the GL, a slice at a time, while no
     // input waits and there is time before `deadline` (real seconds).
     void uploadAhead(double deadline);
+    // Starts the render thread, which takes the window's GL context.
+    bool startRenderThread(std::string& error);
+    // Stages the frame of list_ and hands it to the render thread.
+    void handOver(const std::vector<eng::PixelRect>& areas, bool readBack);
+    // The first frame's line, and where the start-up went before it.
+    void sayFirstFrame(const std::string& steps);
 
     const Options& o_;
     const bool offline_;
@@ -114,7 +127,9 @@ private:
     uint64_t seed_ = 0;
     std::ifstream scriptFile_;
     GameWindow window_;
-    GlRenderer renderer_;
+    // GL: the textures' side here, the GL calls on the render thread.
+    GlTextureLedger ledger_;
+    GlRenderThread glThread_;
     bool software_ = false;  // drawing with our own renderer into the window surface
     bool saidNoKeptFrame_ = false;
     SoftwarePresenter presenter_;
@@ -133,7 +148,10 @@ private:
     eng::IdlePictureRelease idlePictures_;
     double lastPictureRelease_ = 0;
     eng::RenderList list_;
-    eng::RenderList shown_;   // the list of the frame on screen
+    eng::RenderList shownList_;  // software: the list of the frame on screen
+    // The list of the frame on screen: shownList_, or with GL the list of
+    // the last frame handed over (which the render thread only reads).
+    const eng::RenderList* shown_ = &shownList_;
     eng::TextureVersions shownVersions_;  // its textures' versions when drawn
     bool redrawAll_ = true;   // the screen may not show shown_ (first frame, new size)
     int fbWidth_ = 0, fbHeight_ = 0;
@@ -153,6 +171,8 @@ private:
     int status_ = 0;
     // Where the start-up went, for --verbose: each step's end, ms after start.
     std::string startupSteps_;
+    // Its copy for the render thread, made before the first frame is handed over.
+    std::string firstFrameSteps_;
     void stepDone(const char* step) {
         if (!o_.verbose) return;
         char buf[48];
@@ -239,7 +259,7 @@ bool DesktopRun::setUp() {
         window_.dropGl();
     }
     software_ = !window_.hasGl();
-    if (software_ ? !presenter_.attach(window_.sdl(), error) : !renderer_.init(error)) {
+    if (software_ ? !presenter_.attach(window_.sdl(), error) : !startRenderThread(error)) {
         say(error);
         return false;
     }
@@ -347,7 +367,7 @@ void DesktopRun::releaseIdlePictures() {
     const double now = realSeconds();
     if (now - lastPictureRelease_ < kEvery) return;
     lastPictureRelease_ = now;
-    idlePictures_.frameDrawn(shown_);  // what stays on screen counts as drawn
+    idlePictures_.frameDrawn(*shown_);  // what stays on screen counts as drawn
     const size_t n = idlePictures_.release();
     if (n && o_.verbose) say("released the pixels of " + std::to_string(n) + " pictures not shown lately");
 }
@@ -355,14 +375,24 @@ void DesktopRun::releaseIdlePictures() {
 void DesktopRun::uploadAhead(double deadline) {
     if (software_ || !uploadsWaiting_ || !firstFrameShown_) return;
     while (realSeconds() + kUploadSliceSeconds < deadline && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        // One slice waits for the render thread at a time, so a frame handed
+        // over meanwhile waits behind at most one.
+        if (!glThread_.waitForUploadRoom(deadline - kUploadSliceSeconds - realSeconds())) break;
         const double before = threadCpuMs();
-        const long sent = renderer_.uploadedAhead();
-        uploadsWaiting_ = renderer_.uploadAhead(kUploadSliceBytes);
-        if (renderer_.uploadedAhead() > sent) {
+        const long sent = ledger_.uploadedAhead();
+        std::unique_ptr<GlWork> work = glThread_.acquire();
+        uploadsWaiting_ = ledger_.stageAhead(kUploadSliceBytes, work->batch);
+        const bool staged = !work->batch.uploads.empty() || !work->batch.dropped.empty();
+        if (staged)
+            glThread_.submit(std::move(work));
+        else
+            glThread_.recycle(std::move(work));
+        if (ledger_.uploadedAhead() > sent) {
             heaviestUploadSlice_ = std::max(heaviestUploadSlice_, threadCpuMs() - before);
             ++uploadSlices_;
         }
-        if (!uploadsWaiting_) break;
+        // Nothing to send yet (the loading thread is still decoding): the next gap looks again.
+        if (!uploadsWaiting_ || !staged) break;
     }
 }
 
@@ -401,24 +431,22 @@ void DesktopRun::draw(bool takeShot) {
     const float scale = d.contentScale();
     // Both renderers keep their frame and patch it where it changed.
     std::vector<eng::PixelRect> areas;
-    if (redrawAll_)
+    // (A screenshot is read back from a frame the render thread draws.)
+    if (redrawAll_ || (takeShot && !software_))
         areas.push_back({0, 0, fbWidth_, fbHeight_});
     else
-        areas = eng::changedAreas(shown_, shownVersions_, list_, fbWidth_, fbHeight_, scale);
+        areas = eng::changedAreas(*shown_, shownVersions_, list_, fbWidth_, fbHeight_, scale);
     const bool unchanged = areas.empty();
     drewUploading_ = false;
+    idlePictures_.frameDrawn(list_);
     if (!unchanged) {
-        if (software_) {
+        if (software_)
             presenter_.draw(list_, scale, areas);
-        } else if (!renderer_.drawChanged(list_, fbWidth_, fbHeight_, scale, areas)) {
-            // No texture to keep a frame in: every change draws all.
-            if (o_.verbose && !saidNoKeptFrame_) say("GL cannot draw into a texture: every change redraws all");
-            saidNoKeptFrame_ = true;
-            renderer_.draw(list_, fbWidth_, fbHeight_, scale);
-        }
+        else
+            handOver(areas, takeShot);
     }
     if (takeShot) {
-        std::string e = eng::savePng(software_ ? presenter_.frame() : window_.readPixels(), o_.screenshotPath);
+        std::string e = eng::savePng(software_ ? presenter_.frame() : glThread_.readBack(), o_.screenshotPath);
         if (!e.empty()) {
             say("screenshot " + o_.screenshotPath + ": " + e);
             status_ = 2;
@@ -426,30 +454,70 @@ void DesktopRun::draw(bool takeShot) {
             say("saved " + o_.screenshotPath);
         }
     }
-    idlePictures_.frameDrawn(list_);
-    std::swap(shown_, list_);
-    if (!unchanged) shownVersions_ = eng::textureVersions(shown_);
+    if (software_) std::swap(shownList_, list_);  // (GL: handOver() made shown_ the list handed over)
+    if (!unchanged) shownVersions_ = eng::textureVersions(*shown_);
     redrawAll_ = false;
     if (unchanged) {  // the screen already shows this frame
         cost_.draw = threadCpuMs() - drawStart;
         return;
     }
-    if (!firstFrameShown_) stepDone("draw");
-    if (!software_) window_.present();
-    drewUploading_ = !software_ && renderer_.uploads() > 0;
+    if (!firstFrameShown_ && software_) stepDone("draw");
     cost_.draw = threadCpuMs() - drawStart;
     double now = realSeconds();
-    if (stats_) stats_->frameDrawn(now, software_ ? int(areas.size()) : renderer_.drawCalls());
+    if (stats_) stats_->frameDrawn(now, software_ ? int(areas.size()) : glThread_.stats().drawCalls);
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
-        if (o_.verbose) {
-            char buf[80];
-            std::snprintf(buf, sizeof buf, "first frame shown %.0f ms after start", (now - startReal_) * 1000);
-            say(buf);
-            stepDone("shown");
-            say("start-up steps (ms after start): " + startupSteps_);
-        }
+        // With GL the render thread says so once it has presented the frame.
+        if (software_ && o_.verbose) sayFirstFrame(startupSteps_);
     }
+}
+
+void DesktopRun::sayFirstFrame(const std::string& steps) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "first frame shown %.0f ms after start", (realSeconds() - startReal_) * 1000);
+    say(buf);
+    std::snprintf(buf, sizeof buf, "%sshown %.1f", steps.empty() ? "" : ", ", (realSeconds() - startReal_) * 1000);
+    say("start-up steps (ms after start): " + steps + buf);
+}
+
+bool DesktopRun::startRenderThread(std::string& error) {
+    GlSurface surface;
+    surface.makeCurrent = [this](std::string& e) { return window_.makeCurrent(e); };
+    surface.present = [this] { window_.present(); };
+    surface.readPixels = [this] { return window_.readPixels(); };
+    surface.release = [this] { window_.releaseContext(); };
+    // (It reads the steps written before the first frame was handed over.)
+    if (o_.verbose) surface.firstPresented = [this] { sayFirstFrame(firstFrameSteps_); };
+    // The context goes to the render thread, and stays there.
+    window_.releaseContext();
+    if (!glThread_.start(std::move(surface), error)) return false;
+    ledger_.setMaxTextureSize(glThread_.maxTextureSize());
+    return true;
+}
+
+void DesktopRun::handOver(const std::vector<eng::PixelRect>& areas, bool readBack) {
+    // Lists the render thread is done with are emptied here: their
+    // textures' references are counted on this thread.
+    glThread_.reap(shown_);
+    if (o_.verbose && !saidNoKeptFrame_ && glThread_.stats().keptFrameRefused) {
+        say("GL cannot draw into a texture: every change redraws all");
+        saidNoKeptFrame_ = true;
+    }
+    std::unique_ptr<GlWork> work = glThread_.acquire();
+    std::swap(work->list, list_);  // list_ keeps the emptied one's room for the next frame
+    const float scale = eng::Director::get().contentScale();
+    ledger_.stageFrame(work->list, fbWidth_, fbHeight_, scale, work->batch);
+    work->batch.onlyChanged = true;
+    work->batch.areas = areas;
+    work->readBack = readBack;
+    work->counted = !scripting_;
+    drewUploading_ = ledger_.uploads() > 0;
+    shown_ = &work->list;
+    if (!firstFrameShown_) {
+        stepDone("handed over");
+        firstFrameSteps_ = startupSteps_;
+    }
+    glThread_.submit(std::move(work));
 }
 
 void DesktopRun::waitWhileHidden() {
@@ -537,6 +605,11 @@ int DesktopRun::run() {
             if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
     }
+    // No GL call after this; the window's context is current nowhere.
+    glThread_.finish();
+    glThread_.reap(shown_);
+    glThread_.stop();
+    shown_ = &shownList_;
     if (caughtStopSignal() && o_.verbose) say("stopped by signal " + std::to_string(caughtStopSignal()));
     if (o_.verbose && costedPasses_ > 0) {
         char buf[200];
@@ -552,8 +625,15 @@ int DesktopRun::run() {
                           "%.2f ms",
                           heaviestSteady_.update, heaviestSteady_.list, heaviestSteady_.draw, heaviestSteady_.total());
             say(buf);
-            std::snprintf(buf, sizeof buf, "%ld pictures uploaded ahead between frames, in %ld slices of at most %.2f ms",
-                          renderer_.uploadedAhead(), uploadSlices_, heaviestUploadSlice_);
+            std::snprintf(buf, sizeof buf,
+                          "the GL's own thread: heaviest frame %.2f ms of its CPU (GL calls, uploads and the swap; "
+                          "the draw above is the main thread's handing over), of %ld frames",
+                          glThread_.stats().heaviestFrameMs, glThread_.stats().frames);
+            say(buf);
+            std::snprintf(buf, sizeof buf,
+                          "%ld pictures uploaded ahead between frames, in %ld slices of at most %.2f ms of main-thread "
+                          "CPU to stage",
+                          ledger_.uploadedAhead(), uploadSlices_, heaviestUploadSlice_);
             say(buf);
         }
     }

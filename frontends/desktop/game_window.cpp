@@ -91,6 +91,22 @@ bool GameWindow::hidden() const {
     return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
 }
 
+bool GameWindow::makeCurrent(std::string& error) {
+    if (!context_) {
+        error = "no OpenGL ES context";
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+        error = std::string("cannot use the OpenGL ES context: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void GameWindow::releaseContext() {
+    if (context_) SDL_GL_MakeCurrent(window_, nullptr);
+}
+
 void GameWindow::present() { SDL_GL_SwapWindow(window_); }
 
 eng::Image GameWindow::readPixels() const {

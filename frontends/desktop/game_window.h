@@ -36,9 +36,14 @@ public:
     void drawableSize(int& w, int& h) const;
     void windowSize(int& w, int& h) const;
     bool hidden() const;
-    // Shows the GL back buffer.
+    // The GL context current on the calling thread, or on none (so that
+    // another thread can make it current there).
+    bool makeCurrent(std::string& error);
+    void releaseContext();
+    // Shows the GL back buffer (on the thread with the context current).
     void present();
-    // The GL frame drawn so far (the back buffer), top row first, opaque.
+    // The GL frame drawn so far (the back buffer), top row first, opaque
+    // (on the thread with the context current).
     eng::Image readPixels() const;
     // The GL implementation's name, for --verbose.
     std::string describeContext() const;

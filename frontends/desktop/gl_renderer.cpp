@@ -7,7 +7,6 @@
 #include <vector>
 
 
-#include "engine/texture_cache.h"
 #include "texture_fit.h"
 
 namespace desktop {
@@ -72,36 +71,23 @@ GLenum glFormat(eng::PixelFormat f) { return f == eng::PixelFormat::A8 ? GL_ALPH
 // One index pattern per run; runs never exceed 16-bit vertex offsets.
 constexpr size_t kMaxQuadsPerRun = 16384;
 
-// Textures that no quad used for this many frames are released.
-constexpr uint64_t kEvictAfterFrames = 120;
-
 constexpr size_t kNoPointerBase = ~size_t(0);
-
-// Whether a quad lies wholly outside [0, right] x [0, top] (design units).
-bool outside(const eng::Quad& q, float right, float top) {
-    float x0 = q.corner[0].x, x1 = x0, y0 = q.corner[0].y, y1 = y0;
-    for (int i = 1; i < 4; ++i) {
-        x0 = std::min(x0, q.corner[i].x), x1 = std::max(x1, q.corner[i].x);
-        y0 = std::min(y0, q.corner[i].y), y1 = std::max(y1, q.corner[i].y);
-    }
-    return x1 < 0 || y1 < 0 || x0 > right || y0 > top;
-}
 
 // A change whose areas span at least this share of the screen redraws all of it.
 constexpr long kWholeNumerator = 1, kWholeDenominator = 2;
 
 }  // namespace
 
-GlRenderer::~GlRenderer() {
+GlDrawer::~GlDrawer() {
     dropKeptFrame();
-    for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+    for (auto& [id, t] : textures_) glDeleteTextures(1, &t.name);
     if (white_) glDeleteTextures(1, &white_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (program_) glDeleteProgram(program_);
 }
 
-void GlRenderer::forgetContext() {
+void GlDrawer::forgetContext() {
     textures_.clear();
     keptFbo_ = keptTexture_ = 0;
     keptWidth_ = keptHeight_ = 0;
@@ -109,7 +95,7 @@ void GlRenderer::forgetContext() {
     indexCapacityQuads_ = 0;
 }
 
-bool GlRenderer::init(std::string& error) {
+bool GlDrawer::init(std::string& error) {
     if (!gl::load(error)) return false;
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
     if (!vs) return false;
@@ -148,138 +134,67 @@ bool GlRenderer::init(std::string& error) {
     return true;
 }
 
-GlRenderer::Bound GlRenderer::textureFor(const eng::Texture* t) {
-    if (!t) return {white_, false};
-    const bool coverage = t->format() == eng::PixelFormat::A8;
-    auto it = textures_.find(t->id());
-    if (it == textures_.end() || !(sameStoredSize(it->second, *t) || servesMeanwhile(*t))) {
-        ++uploads_;
-        it = upload(*t);
+void GlDrawer::upload(GlUpload& u) {
+    const int channels = eng::bytesPerTexel(u.format);
+    const GLenum format = glFormat(u.format);
+    const int w = u.width, h = u.height;
+    const size_t row = size_t(w) * size_t(channels), all = row * size_t(h);
+    if (!u.whole) {
+        auto it = textures_.find(u.texture);
+        if (it == textures_.end()) return;
+        const bool halved = it->second.halved;
+        if (u.texels.size() < (halved ? all : row * size_t(std::max(u.bottom - u.top, 0)))) return;
+        glBindTexture(GL_TEXTURE_2D, it->second.name);
+        if (halved) {
+            FittedImage fitted = fitTexture(u.texels.data(), w, h, maxTextureSize_, channels);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, fitted.width, fitted.height, format, GL_UNSIGNED_BYTE,
+                            fitted.rgba.data());
+        } else if (u.bottom > u.top) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, u.top, w, u.bottom - u.top, format, GL_UNSIGNED_BYTE, u.texels.data());
+        }
+        return;
     }
-    it->second.lastFrame = frame_;
-    it->second.drawn = true;
-    // (An old copy serving meanwhile has no rows to update: all are new.)
-    if (it->second.version != t->version() && sameStoredSize(it->second, *t)) updateRows(*t, it->second);
-    return {it->second.id, coverage};
-}
-
-GlRenderer::TextureMap::iterator GlRenderer::upload(const eng::Texture& texture) {
-    const eng::Texture* t = &texture;
+    if (u.texels.size() < all) return;
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     // Texels are premultiplied (so halving averages them right).
-    const std::vector<uint8_t>& px = t->pixels();
-    const int channels = eng::bytesPerTexel(t->format());
-    const GLenum format = glFormat(t->format());
-    const int w = t->storedWidth(), h = t->storedHeight();
-    FittedImage fitted = fitTexture(px.data(), w, h, maxTextureSize_, channels);
+    FittedImage fitted = fitTexture(u.texels.data(), w, h, maxTextureSize_, channels);
     // Rows go up top row first, so v = 0 samples the top of the image.
     if (fitted.rgba.empty())
-        glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, format, GL_UNSIGNED_BYTE, px.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, format, GL_UNSIGNED_BYTE, u.texels.data());
     else
         glTexImage2D(GL_TEXTURE_2D, 0, format, fitted.width, fitted.height, 0, format, GL_UNSIGNED_BYTE,
                      fitted.rgba.data());
-    // The GL keeps its own copy now; a picture from a file can decode again if needed.
-    const_cast<eng::Texture*>(t)->releasePixels();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // One kept at another density before goes.
-    if (auto old = textures_.find(t->id()); old != textures_.end()) glDeleteTextures(1, &old->second.id);
-    return textures_
-        .insert_or_assign(t->id(), CachedTexture{id, frame_, t->version(), !fitted.rgba.empty(), false, false, w, h})
-        .first;
+    if (auto old = textures_.find(u.texture); old != textures_.end()) glDeleteTextures(1, &old->second.name);
+    textures_.insert_or_assign(u.texture, GlTexture{id, !fitted.rgba.empty()});
 }
 
-bool GlRenderer::servesMeanwhile(const eng::Texture&) const { return aheadInUse_; }
-
-bool GlRenderer::uploadAhead(size_t maxBytes) {
-    aheadInUse_ = true;
-    eng::TextureCache& cache = eng::TextureCache::get();
-    const bool loading = cache.prefetching();
-    std::unordered_map<uint64_t, bool> cached;  // id: held by more than the cache
-    std::vector<const eng::Texture*> todo;
-    std::vector<eng::RefPtr<eng::Texture>> redecode;
-    bool decoding = false;
-    cache.forEach([&](const eng::Texture& t) {
-        cached.emplace(t.id(), t.refCount() > 1);
-        auto known = textures_.find(t.id());
-        if (known != textures_.end() && sameStoredSize(known->second, t)) return;
-        // While the loading thread decodes a picture it holds its pixels' lock.
-        if (loading && cache.isPrefetching(t)) {
-            decoding = true;
-            return;
-        }
-        if (t.resident() && t.byteSize() > 0 && t.pixels().size() >= t.byteSize())
-            todo.push_back(&t);
-        else if (known != textures_.end() && t.reloadable())
-            redecode.emplace_back(const_cast<eng::Texture*>(&t));  // kept at another density now
-    });
-    // Those the GL holds at an old density decode at the new one on the
-    // loading thread; the old copy serves until then.
-    if (!loading && !redecode.empty()) {
-        cache.prefetch(std::move(redecode));
-        decoding = true;
-    }
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        const auto c = cached.find(it->first);
-        // Uploaded ahead but never drawn, and gone from the cache: nothing will draw it.
-        if (!it->second.drawn && c == cached.end()) {
-            glDeleteTextures(1, &it->second.id);
-            it = textures_.erase(it);
-            continue;
-        }
-        it->second.held = c != cached.end() && c->second;
-        ++it;
-    }
-    size_t sent = 0;
-    for (const eng::Texture* t : todo) {
-        if (sent > 0 && sent + t->byteSize() > maxBytes) return true;
-        upload(*t);
-        ++uploadedAhead_;
-        sent += t->byteSize();
-    }
-    return decoding;
-}
-
-void GlRenderer::updateRows(const eng::Texture& t, CachedTexture& cached) {
-    auto [top, bottom] = t.changedRowsSince(cached.version);
-    cached.version = t.version();
-    if (bottom <= top) return;
-    glBindTexture(GL_TEXTURE_2D, cached.id);
-    const std::vector<uint8_t>& px = t.pixels();
-    const int channels = eng::bytesPerTexel(t.format());
-    const GLenum format = glFormat(t.format());
-    if (cached.halved) {
-        // Too big for the GL: it was uploaded shrunk, so shrink it again whole.
-        FittedImage fitted = fitTexture(px.data(), t.storedWidth(), t.storedHeight(), maxTextureSize_, channels);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, fitted.width, fitted.height, format, GL_UNSIGNED_BYTE,
-                        fitted.rgba.data());
-        return;
-    }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, t.storedWidth(), bottom - top, format, GL_UNSIGNED_BYTE,
-                    px.data() + static_cast<size_t>(top) * static_cast<size_t>(t.storedWidth()) * channels);
-}
-
-void GlRenderer::evictUnused() {
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        // One uploaded ahead waits for its first draw, and a picture that a
-        // node, frame or skeleton still holds stays: its pixels went when it
-        // was uploaded, and decoding them again would cost a frame that
-        // draws it. (uploadAhead() tells which are held, and drops what the
-        // cache has let go.)
-        if (it->second.drawn && !it->second.held && frame_ - it->second.lastFrame > kEvictAfterFrames) {
-            glDeleteTextures(1, &it->second.id);
-            it = textures_.erase(it);
-        } else {
-            ++it;
+bool GlDrawer::run(GlBatch& batch) {
+    for (uint64_t id : batch.dropped) {
+        if (auto it = textures_.find(id); it != textures_.end()) {
+            glDeleteTextures(1, &it->second.name);
+            textures_.erase(it);
         }
     }
+    batch.dropped.clear();
+    for (GlUpload& u : batch.uploads) {
+        upload(u);
+        std::vector<uint8_t>().swap(u.texels);  // the GL has its copy
+    }
+    batch.uploads.clear();
+    if (!batch.hasFrame) return true;
+    if (batch.onlyChanged) return drawChanged(batch);
+    draw(batch);
+    return true;
 }
 
-void GlRenderer::flush(Bound texture, size_t firstQuad, size_t quadCount) {
+void GlDrawer::flush(Bound texture, size_t firstQuad, size_t quadCount) {
     if (quadCount == 0) return;
     glBindTexture(GL_TEXTURE_2D, texture.id);
     if (texture.coverage != coverageSet_) {
@@ -303,36 +218,36 @@ void GlRenderer::flush(Bound texture, size_t firstQuad, size_t quadCount) {
     ++drawCalls_;
 }
 
-bool GlRenderer::prepare(const eng::RenderList& list, int fbWidth, int fbHeight, float scale, bool withCopyQuad) {
-    ++frame_;
+bool GlDrawer::prepare(const GlBatch& frame, bool withCopyQuad) {
+    const int fbWidth = frame.fbWidth, fbHeight = frame.fbHeight;
+    const float scale = frame.scale;
     drawCalls_ = 0;
-    uploads_ = 0;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // additive quads drop their alpha instead
     pointerBase_ = kNoPointerBase;
 
-    // Fully transparent quads and those off the framebuffer cost the driver
-    // and show nothing; a texture whose pixels do not cover its size would
-    // be read past their end.
-    drawn_.clear();
-    const float right = scale > 0 ? float(fbWidth) / scale : 0, top = scale > 0 ? float(fbHeight) / scale : 0;
-    for (const eng::Quad& q : list.quads) {
-        if (q.color.a == 0 || outside(q, right, top)) continue;
-        if (const eng::Texture* t = q.texture) {
-            // Pictures decode here on their first draw; once uploaded they are known good.
-            const size_t need = t->byteSize();
-            auto known = textures_.find(t->id());
-            const bool uploaded =
-                known != textures_.end() && (sameStoredSize(known->second, *t) || servesMeanwhile(*t));
-            if (need == 0 || (!uploaded && t->pixels().size() < need)) continue;
-        }
-        drawn_.push_back(&q);
-    }
     vertices_.clear();
-    vertices_.reserve(drawn_.size() * 4 + 4);
-    for (const eng::Quad* q : drawn_) {
+    vertices_.reserve(frame.quads.size() * 4 + 4);
+    bound_.clear();
+    bound_.reserve(frame.quads.size());
+    uint64_t lastTexture = 0;
+    Bound last{white_, false};
+    for (const GlQuad& g : frame.quads) {
+        if (g.texture != lastTexture) {
+            lastTexture = g.texture;
+            if (g.texture == 0) {
+                last = {white_, false};
+            } else {
+                auto it = textures_.find(g.texture);
+                last = {it == textures_.end() ? 0u : it->second.name, g.coverage};
+            }
+        }
+        // (The ledger sends every texture it lets a quad draw with.)
+        if (last.id == 0) continue;
+        bound_.push_back(last);
+        const eng::Quad* q = g.quad;
         for (int i = 0; i < 4; ++i)
             vertices_.push_back({q->corner[i].x, q->corner[i].y, q->uv[i].x, q->uv[i].y, q->color.r, q->color.g,
                                  q->color.b, q->color.a, uint8_t(q->blend == eng::BlendMode::Additive), {}});
@@ -376,12 +291,11 @@ bool GlRenderer::prepare(const eng::RenderList& list, int fbWidth, int fbHeight,
     return true;
 }
 
-void GlRenderer::issue() {
+void GlDrawer::issue() {
     size_t runStart = 0;
     Bound runTex{0, false};
-    for (size_t i = 0; i < drawn_.size(); ++i) {
-        const eng::Quad& q = *drawn_[i];
-        const Bound tex = textureFor(q.texture);
+    for (size_t i = 0; i < bound_.size(); ++i) {
+        const Bound tex = bound_[i];
         if (i == runStart) {
             runTex = tex;
         } else if (tex.id != runTex.id || i - runStart == kMaxQuadsPerRun) {
@@ -390,26 +304,25 @@ void GlRenderer::issue() {
             runTex = tex;
         }
     }
-    flush(runTex, runStart, drawn_.size() - runStart);
+    flush(runTex, runStart, bound_.size() - runStart);
 }
 
-void GlRenderer::draw(const eng::RenderList& list, int fbWidth, int fbHeight, float scale) {
+void GlDrawer::draw(const GlBatch& frame) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, fbWidth, fbHeight);
+    glViewport(0, 0, frame.fbWidth, frame.fbHeight);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (prepare(list, fbWidth, fbHeight, scale, false)) issue();
-    evictUnused();
+    if (prepare(frame, false)) issue();
 }
 
-void GlRenderer::dropKeptFrame() {
+void GlDrawer::dropKeptFrame() {
     if (keptFbo_) glDeleteFramebuffers(1, &keptFbo_);
     if (keptTexture_) glDeleteTextures(1, &keptTexture_);
     keptFbo_ = keptTexture_ = 0;
     keptWidth_ = keptHeight_ = 0;
 }
 
-GlRenderer::ChangedPlan GlRenderer::planChanged(const std::vector<eng::PixelRect>& areas, int fbWidth, int fbHeight) {
+GlDrawer::ChangedPlan GlDrawer::planChanged(const std::vector<eng::PixelRect>& areas, int fbWidth, int fbHeight) {
     ChangedPlan plan;
     long summed = 0;
     int x0 = fbWidth, y0 = fbHeight, x1 = 0, y1 = 0;
@@ -434,7 +347,7 @@ GlRenderer::ChangedPlan GlRenderer::planChanged(const std::vector<eng::PixelRect
     return plan;
 }
 
-bool GlRenderer::ensureKeptFrame(int fbWidth, int fbHeight) {
+bool GlDrawer::ensureKeptFrame(int fbWidth, int fbHeight) {
     if (keptFbo_ && keptWidth_ == fbWidth && keptHeight_ == fbHeight) return true;
     dropKeptFrame();
     if (keptUnusable_ || fbWidth <= 0 || fbHeight <= 0) return false;
@@ -461,15 +374,15 @@ bool GlRenderer::ensureKeptFrame(int fbWidth, int fbHeight) {
     return true;
 }
 
-bool GlRenderer::drawChanged(const eng::RenderList& list, int fbWidth, int fbHeight, float scale,
-                             const std::vector<eng::PixelRect>& areas) {
+bool GlDrawer::drawChanged(const GlBatch& frame) {
+    const int fbWidth = frame.fbWidth, fbHeight = frame.fbHeight;
     const bool fresh = !keptFbo_ || keptWidth_ != fbWidth || keptHeight_ != fbHeight || keptStale_;
-    const ChangedPlan plan = planChanged(areas, fbWidth, fbHeight);
+    const ChangedPlan plan = planChanged(frame.areas, fbWidth, fbHeight);
     if (plan.whole) {
         // Most of the screen changes anyway: the kept frame and its copy
         // would cost more than they save. Straight into the framebuffer; the
         // kept frame is drawn anew when a small change next needs it.
-        draw(list, fbWidth, fbHeight, scale);
+        draw(frame);
         keptStale_ = true;
         return true;
     }
@@ -480,7 +393,7 @@ bool GlRenderer::drawChanged(const eng::RenderList& list, int fbWidth, int fbHei
     glBindFramebuffer(GL_FRAMEBUFFER, keptFbo_);
     glViewport(0, 0, fbWidth, fbHeight);
     glClearColor(0, 0, 0, 1);
-    const bool ready = prepare(list, fbWidth, fbHeight, scale, true);
+    const bool ready = prepare(frame, true);
     glEnable(GL_SCISSOR_TEST);
     for (const eng::PixelRect& a : todo) {
         if (a.empty()) continue;
@@ -492,9 +405,41 @@ bool GlRenderer::drawChanged(const eng::RenderList& list, int fbWidth, int fbHei
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, fbWidth, fbHeight);
     // The kept frame is opaque: source-over with it is a copy.
-    if (ready) flush({keptTexture_, false}, drawn_.size(), 1);
-    evictUnused();
+    if (ready) flush({keptTexture_, false}, bound_.size(), 1);
     return true;
+}
+
+bool GlRenderer::init(std::string& error) {
+    if (!drawer_.init(error)) return false;
+    ledger_.setMaxTextureSize(drawer_.maxTextureSize());
+    return true;
+}
+
+void GlRenderer::forgetContext() {
+    drawer_.forgetContext();
+    ledger_.forget();
+}
+
+void GlRenderer::draw(const eng::RenderList& list, int fbWidth, int fbHeight, float scale) {
+    batch_.clear();
+    ledger_.stageFrame(list, fbWidth, fbHeight, scale, batch_);
+    drawer_.run(batch_);
+}
+
+bool GlRenderer::drawChanged(const eng::RenderList& list, int fbWidth, int fbHeight, float scale,
+                             const std::vector<eng::PixelRect>& areas) {
+    batch_.clear();
+    ledger_.stageFrame(list, fbWidth, fbHeight, scale, batch_);
+    batch_.onlyChanged = true;
+    batch_.areas = areas;
+    return drawer_.run(batch_);
+}
+
+bool GlRenderer::uploadAhead(size_t maxBytes) {
+    batch_.clear();
+    const bool more = ledger_.stageAhead(maxBytes, batch_);
+    drawer_.run(batch_);
+    return more;
 }
 
 }  // namespace desktop

@@ -72,6 +72,10 @@ public:
     bool reloadable() const { return static_cast<bool>(source_); }
     // Drops the decoded pixels of a reloadable texture; the others keep theirs.
     void releasePixels();
+    // For a back end that keeps its own copy on another thread: the pixels,
+    // moved out of a reloadable texture (releasePixels() without a copy),
+    // copied from one that keeps them. Main thread, as releasePixels().
+    std::vector<uint8_t> takePixels();
     // Keeps a reloadable texture's pixels at this density (clamped to
     // 1/64..1) from now on: pixels decoded at another one go, and the next
     // decode makes the new stored size. Returns whether the stored size

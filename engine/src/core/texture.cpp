@@ -122,6 +122,14 @@ void Texture::releasePixels() {
     std::vector<uint8_t>().swap(pixels_);
 }
 
+std::vector<uint8_t> Texture::takePixels() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!source_) return pixels_;
+    std::vector<uint8_t> taken;
+    taken.swap(pixels_);
+    return taken;
+}
+
 void Texture::markChanged(int top, int bottom) {
     // Only the latest change is kept in detail; a copy older than that is
     // updated whole (pages are small, and changes come once per label text).
