@@ -2,10 +2,14 @@
 // triple period (bench/heavy_clear). Each iteration replays the clear and
 // reports its heaviest frame, split into the game's update, collecting the
 // draw list and drawing. The software renderer draws the whole frame, and
-// only the changed areas over the previous frame, as the desktop does; the GL
-// renderer draws as the desktop does into an off-screen surface (Mesa's
-// surfaceless EGL), each frame finished before the next. Times are the main
-// thread's CPU time, whatever a GL driver's own threads do.
+// only the changed areas over the previous frame, as the desktop does. GL
+// draws into an off-screen surface (Mesa's surfaceless EGL), each frame
+// finished before the next: on one thread, as the browser and the phone draw
+// (HeavyClearGl), and as the desktop draws, on a render thread of its own
+// (HeavyClearGlRenderThread), where the main thread's figure is the update,
+// the list and handing the frame over, and the render thread's CPU for its
+// heaviest frame is reported beside it. Times are threads' CPU time,
+// whatever a GL driver's own threads do.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -27,7 +31,9 @@
 #ifdef MORLO_BENCH_GL
 #include <GLES2/gl2.h>
 
+#include "gl_render_thread.h"
 #include "gl_renderer.h"
+#include "gl_texture_ledger.h"
 #include "offscreen_egl.h"
 #endif
 
@@ -235,6 +241,116 @@ void BM_HeavyClearGl(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HeavyClearGl)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_HeavyClearGlRenderThread(benchmark::State& state) {
+    const fs::path here = fs::path(MORLO_BENCH_DIR) / "heavy_clear";
+    const fs::path work = fs::temp_directory_path() / ("morlo-bench-glthread-" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    testsupport::OffscreenEgl egl(kWidth, kHeight);
+    double worstUpdate = 0, worstList = 0, worstHandOver = 0, worstFrame = 0, worstSteadyFrame = 0, worstRender = 0;
+    int uploads = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        driver::Session session(fixtureOptions(here, work));
+        if (std::string error = startClear(session, here); !error.empty()) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        const float scale = eng::Director::get().contentScale();
+        // The finish stands in for the window's swap.
+        desktop::GlSurface surface;
+        surface.makeCurrent = [&egl](std::string& e) {
+            if (egl.makeCurrent()) return true;
+            e = "no off-screen GL ES 2 context (Mesa's EGL)";
+            return false;
+        };
+        surface.present = [] { glFinish(); };
+        surface.readPixels = [] { return eng::Image(); };
+        surface.release = [] { testsupport::OffscreenEgl::release(); };
+        desktop::GlRenderThread gl;
+        std::string error;
+        if (!gl.start(surface, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        desktop::GlTextureLedger ledger;
+        ledger.setMaxTextureSize(gl.maxTextureSize());
+        const eng::RenderList* shown = nullptr;
+        eng::RenderList list;
+        // Hands list's frame over as the desktop does; the work takes the list.
+        auto handOver = [&](const std::vector<eng::PixelRect>& areas, bool counted) {
+            gl.reap(shown);
+            std::unique_ptr<desktop::GlWork> w = gl.acquire();
+            std::swap(w->list, list);
+            ledger.stageFrame(w->list, kWidth, kHeight, scale, w->batch);
+            w->batch.onlyChanged = true;
+            w->batch.areas = areas;
+            w->counted = counted;
+            shown = &w->list;
+            gl.submit(std::move(w));
+        };
+        // A slice of pictures decoded ahead, when none waits for the render thread.
+        auto uploadAhead = [&] {
+            if (!gl.waitForUploadRoom(0)) return false;
+            std::unique_ptr<desktop::GlWork> w = gl.acquire();
+            const bool more = ledger.stageAhead(kUploadSliceBytes, w->batch);
+            if (w->batch.uploads.empty() && w->batch.dropped.empty()) {
+                gl.recycle(std::move(w));
+                return more;
+            }
+            gl.submit(std::move(w));
+            return more;
+        };
+        eng::collectScene(session.scene(), list);
+        eng::TextureCache::get().noteDrawn(list, eng::Director::get().time());
+        // As in a window that has shown the play screen for a while.
+        handOver({eng::PixelRect{0, 0, kWidth, kHeight}}, false);
+        eng::TextureCache::get().finishPrefetch();
+        while (uploadAhead() || !gl.waitForUploadRoom(0)) gl.finish();
+        gl.finish();
+        eng::TextureVersions shownVersions = eng::textureVersions(*shown);
+        state.ResumeTiming();
+
+        for (int i = 0; i < kFramesAfterTap; ++i) {
+            double t0 = threadMs();
+            double t1 = nextFrameList(session, list);
+            double t2 = threadMs();
+            const auto areas = eng::changedAreas(*shown, shownVersions, list, kWidth, kHeight, scale);
+            int uploaded = 0;
+            if (!areas.empty()) {
+                handOver(areas, true);
+                uploaded = ledger.uploads();
+                shownVersions = eng::textureVersions(*shown);
+            }
+            double t3 = threadMs();
+            uploads += uploaded;
+            // The time between frames, as the window spends it.
+            uploadAhead();
+            const double frame = t3 - t0;
+            worstUpdate = std::max(worstUpdate, t1 - t0);
+            worstList = std::max(worstList, t2 - t1);
+            worstHandOver = std::max(worstHandOver, t3 - t2);
+            worstFrame = std::max(worstFrame, frame);
+            if (uploaded == 0) worstSteadyFrame = std::max(worstSteadyFrame, frame);
+        }
+        state.PauseTiming();
+        gl.finish();
+        gl.reap(nullptr);
+        worstRender = std::max(worstRender, gl.stats().heaviestFrameMs);
+        gl.stop();
+        state.ResumeTiming();
+    }
+    fs::remove_all(work);
+    state.counters["update_ms"] = worstUpdate;
+    state.counters["list_ms"] = worstList;
+    state.counters["handover_ms"] = worstHandOver;
+    state.counters["frame_ms"] = worstFrame;
+    state.counters["frame_no_upload_ms"] = worstSteadyFrame;
+    state.counters["render_thread_ms"] = worstRender;
+    state.counters["uploads"] = benchmark::Counter(uploads, benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_HeavyClearGlRenderThread)->Iterations(3)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
