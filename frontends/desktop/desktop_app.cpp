@@ -614,20 +614,21 @@ int DesktopRun::run() {
     if (o_.verbose && costedPasses_ > 0) {
         char buf[200];
         std::snprintf(buf, sizeof buf,
-                      "heaviest frame%s: update %.2f ms + draw list %.2f ms + draw %.2f ms = %.2f ms of main-thread "
+                      "heaviest frame%s: update %.2f ms + draw list %.2f ms + %s %.2f ms = %.2f ms of main-thread "
                       "CPU (%s renderer, of %ld frames)",
                       o_.scriptPath.empty() ? "" : " after the script", heaviest_.update, heaviest_.list,
-                      heaviest_.draw, heaviest_.total(), software_ ? "software" : "GL", costedPasses_);
+                      software_ ? "draw" : "hand-over", heaviest_.draw, heaviest_.total(),
+                      software_ ? "software" : "GL on its own thread", costedPasses_);
         say(buf);
         if (!software_) {
             std::snprintf(buf, sizeof buf,
-                          "heaviest frame uploading no texture: update %.2f ms + draw list %.2f ms + draw %.2f ms = "
-                          "%.2f ms",
+                          "heaviest frame uploading no texture: update %.2f ms + draw list %.2f ms + hand-over %.2f "
+                          "ms = %.2f ms",
                           heaviestSteady_.update, heaviestSteady_.list, heaviestSteady_.draw, heaviestSteady_.total());
             say(buf);
             std::snprintf(buf, sizeof buf,
-                          "the GL's own thread: heaviest frame %.2f ms of its CPU (GL calls, uploads and the swap; "
-                          "the draw above is the main thread's handing over), of %ld frames",
+                          "the GL's render thread: heaviest frame %.2f ms of its CPU (GL calls, uploads and the "
+                          "swap), of %ld frames",
                           glThread_.stats().heaviestFrameMs, glThread_.stats().frames);
             say(buf);
             std::snprintf(buf, sizeof buf,
