@@ -615,10 +615,10 @@ int DesktopRun::run() {
         char buf[200];
         std::snprintf(buf, sizeof buf,
                       "heaviest frame%s: update %.2f ms + draw list %.2f ms + %s %.2f ms = %.2f ms of main-thread "
-                      "CPU (%s renderer, of %ld frames)",
+                      "CPU (%s, of %ld frames)",
                       o_.scriptPath.empty() ? "" : " after the script", heaviest_.update, heaviest_.list,
                       software_ ? "draw" : "hand-over", heaviest_.draw, heaviest_.total(),
-                      software_ ? "software" : "GL on its own thread", costedPasses_);
+                      software_ ? "software renderer" : "GL renderer on a render thread", costedPasses_);
         say(buf);
         if (!software_) {
             std::snprintf(buf, sizeof buf,

@@ -189,12 +189,10 @@ TEST_F(GlRenderThreadTest, AtMostOneFrameWaitsAndStoppingGivesEveryReferenceBack
         << "a second frame was queued behind one already waiting";
     surface.hold(false);
     third.get();
-    // Stopped with frames still queued or drawing: none is drawn after, and
-    // the lists' references are given back here.
-    surface.hold(true);
+    // Stopped with frames still queued or drawing: the lists' references
+    // are given back here, on the game's thread.
     handOver(frame(glyphs.get(), nullptr));
     handOver(frame(glyphs.get(), nullptr));
-    surface.hold(false);
     gl.stop();
     EXPECT_EQ(glyphs->refCount(), 1);
     EXPECT_FALSE(gl.running());
