@@ -167,6 +167,44 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
 
 BENCHMARK(BM_HeavyClearSoftware)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The main thread's share of a frame once drawing is elsewhere: the game's
+// update and collecting the draw list, no renderer. Also the frame that is
+// profiled with callgrind (--toggle-collect='*nextFrameList*').
+void BM_HeavyClearPrep(benchmark::State& state) {
+    const fs::path here = fs::path(MORLO_BENCH_DIR) / "heavy_clear";
+    const fs::path work = fs::temp_directory_path() / ("morlo-bench-prep-" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    double worstUpdate = 0, worstList = 0, worstFrame = 0, sum = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        driver::Session session(fixtureOptions(here, work));
+        if (std::string error = startClear(session, here); !error.empty()) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        eng::RenderList list;
+        state.ResumeTiming();
+        for (int i = 0; i < kFramesAfterTap; ++i) {
+            double t0 = threadMs();
+            double t1 = nextFrameList(session, list);
+            double t2 = threadMs();
+            worstUpdate = std::max(worstUpdate, t1 - t0);
+            worstList = std::max(worstList, t2 - t1);
+            worstFrame = std::max(worstFrame, t2 - t0);
+            sum += t2 - t0;
+            ++frames;
+        }
+    }
+    fs::remove_all(work);
+    state.counters["update_ms"] = worstUpdate;
+    state.counters["list_ms"] = worstList;
+    state.counters["frame_ms"] = worstFrame;
+    state.counters["mean_frame_ms"] = frames ? sum / frames : 0;
+}
+
+BENCHMARK(BM_HeavyClearPrep)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 #ifdef MORLO_BENCH_GL
 
 void BM_HeavyClearGl(benchmark::State& state) {
