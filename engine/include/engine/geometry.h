@@ -44,6 +44,18 @@ struct Color4 {
     constexpr bool operator==(const Color4&) const = default;
 };
 
+// Cosine and sine of `radians`; at zero, the usual case, without the
+// library calls (which give exactly 1 and the zero itself there).
+inline void cosSin(float radians, float& c, float& s) {
+    if (radians == 0) {
+        c = 1;
+        s = radians;
+        return;
+    }
+    c = std::cos(radians);
+    s = std::sin(radians);
+}
+
 // 2D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;

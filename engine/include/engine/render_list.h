@@ -143,9 +143,14 @@ struct Quad {
 class RenderList {
 public:
     std::vector<Quad> quads;
-    // Keeps textures alive while the list exists.
+    // Keeps textures alive while the list exists: each texture at least
+    // once, not once per quad.
     std::vector<RefPtr<Texture>> keepAlive;
     void add(const Quad& q) { quads.push_back(q); }
+    // Keeps `t` alive (null: nothing); runs of quads from one texture hold it once.
+    void keep(Texture* t) {
+        if (t && (keepAlive.empty() || keepAlive.back().get() != t)) keepAlive.emplace_back(t);
+    }
     void clear() { quads.clear(); keepAlive.clear(); }
 };
 

@@ -28,15 +28,16 @@ public:
     // Size in design points (one pixel of art is one point).
     Size size() const { return rect_.size; }
     // Texture coordinates 0..1, v = 0 at the top: u0,v0 top left; u1,v1 bottom right.
-    float u0() const;
-    float v0() const;
-    float u1() const;
-    float v1() const;
+    float u0() const { return u0_; }
+    float v0() const { return v0_; }
+    float u1() const { return u1_; }
+    float v1() const { return v1_; }
 
 private:
     std::string name_;
     RefPtr<Texture> texture_;
     Rect rect_;
+    float u0_ = 0, v0_ = 0, u1_ = 0, v1_ = 0;  // from the rectangle and the texture's logical size, which stay
 };
 
 // An atlas file parsed, before its texture is loaded.

@@ -10,6 +10,11 @@ namespace eng {
 namespace {
 // Exact sine/cosine at quarter turns so right-angle rotations stay integral.
 void sinCosDegrees(float deg, float& s, float& c) {
+    if (deg == 0) {  // most nodes: no remainder to take
+        s = 0;
+        c = 1;
+        return;
+    }
     double r = std::fmod(static_cast<double>(deg), 360.0);
     if (r < 0) r += 360.0;
     if (r == 0) { s = 0; c = 1; return; }

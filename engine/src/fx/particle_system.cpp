@@ -206,6 +206,17 @@ void ParticleSystem::update(float dt) {
     if (autoRemove_ && isFinished() && parent()) removeFromParent();
 }
 
+namespace {
+// std::lround for a colour channel, without the library call: four per
+// particle in a busy frame. The channels stay within 0..255; anything else
+// takes the library's way.
+long roundChannel(float v) {
+    if (!(v >= 0 && v < 256)) return std::lround(v);
+    const int whole = int(v);
+    return v - float(whole) >= 0.5f ? whole + 1 : whole;
+}
+}  // namespace
+
 void ParticleSystem::collectQuads(RenderList& out, const Affine& world, uint8_t opacity) const {
     if (particles_.empty()) return;
     // Particles stay where they were born in the parent's space: undo the
@@ -217,24 +228,32 @@ void ParticleSystem::collectQuads(RenderList& out, const Affine& world, uint8_t 
     Vec2 emitter{anchor.x * size.width, anchor.y * size.height};
     Color3 tint = color();
     Vec2 here = position();
+    // What every particle's quad shares.
+    Quad shared;
+    shared.blend = config_->blend;
+    if (image_) {
+        shared.texture = image_->texture();
+        setTextureCoordinates(shared, image_->u0(), image_->v0(), image_->u1(), image_->v1());
+    }
+    bool drawn = false;
     for (const Particle& p : particles_) {
+        if (p.size <= 0) continue;
+        auto ch = [](float v, uint8_t t) { return uint8_t((roundChannel(v) * t + 127) / 255); };
+        Color3 rgb{ch(p.color[0], tint.r), ch(p.color[1], tint.g), ch(p.color[2], tint.b)};
+        Color4 col = quadColor(rgb, opacity, uint8_t(roundChannel(p.color[3])));
+        if (col.a == 0) continue;
         Vec2 drift = linearInverse.apply(p.origin - here);
         Vec2 centre = emitter + p.pos + drift;
-        float r = p.rotation * kDegToRad;
-        float c = std::cos(r), s = std::sin(r);
+        float c, s;
+        cosSin(p.rotation * kDegToRad, c, s);
         Affine m = world * Affine{c, s, -s, c, centre.x, centre.y};
         float half = p.size / 2;
-        Rect local{{-half, -half}, {p.size, p.size}};
-        auto ch = [](float v, uint8_t t) { return uint8_t((std::lround(v) * t + 127) / 255); };
-        Color3 rgb{ch(p.color[0], tint.r), ch(p.color[1], tint.g), ch(p.color[2], tint.b)};
-        Color4 col = quadColor(rgb, opacity, uint8_t(std::lround(p.color[3])));
-        if (col.a == 0 || p.size <= 0) continue;
-        if (image_) {
-            addFrameQuad(out, m, local, *image_, col, config_->blend);
-        } else {
-            addColorQuad(out, m, local, col, config_->blend);
-        }
+        Quad& q = out.quads.emplace_back(shared);
+        setCorners(q, m, Rect{{-half, -half}, {p.size, p.size}});
+        q.color = col;
+        drawn = true;
     }
+    if (drawn && shared.texture) out.keep(image_->texture());
 }
 
 }  // namespace eng

@@ -180,8 +180,10 @@ void SkeletonAnimation::applyPose() {
     if (!data_) return;
     const auto& bones = data_->bones();
     const auto& slots = data_->slots();
-    std::vector<fx::BonePose> pose;
-    pose.reserve(bones.size());
+    // Every skeleton poses every frame: the bones' working pose is one
+    // buffer per thread, not an allocation per call.
+    thread_local std::vector<fx::BonePose> pose;
+    pose.clear();
     for (const auto& b : bones) pose.push_back(fx::setupPose(b));
     slotColor_.resize(slots.size());
     slotAttachment_.resize(slots.size());

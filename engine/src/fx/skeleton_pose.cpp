@@ -9,14 +9,14 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 }
 
 Affine boneLocal(const BonePose& p) {
-    float r = p.rotation * kDegToRad;
-    float c = std::cos(r), s = std::sin(r);
+    float c, s;
+    cosSin(p.rotation * kDegToRad, c, s);
     return {c * p.scaleX, s * p.scaleX, -s * p.scaleY, c * p.scaleY, p.x, p.y};
 }
 
 Affine attachmentLocal(const AttachmentData& a) {
-    float r = a.rotation * kDegToRad;
-    float c = std::cos(r), s = std::sin(r);
+    float c, s;
+    cosSin(a.rotation * kDegToRad, c, s);
     return {c, s, -s, c, a.x, a.y};
 }
 

@@ -9,17 +9,23 @@
 namespace eng {
 
 SpriteFrame::SpriteFrame(std::string name, RefPtr<Texture> texture, Rect pixelRect)
-    : name_(std::move(name)), texture_(std::move(texture)), rect_(pixelRect) {}
+    : name_(std::move(name)), texture_(std::move(texture)), rect_(pixelRect) {
+    if (!texture_) return;
+    if (const int w = texture_->width()) {
+        u0_ = rect_.minX() / w;
+        u1_ = rect_.maxX() / w;
+    }
+    if (const int h = texture_->height()) {
+        v0_ = rect_.minY() / h;
+        v1_ = rect_.maxY() / h;
+    }
+}
 
 RefPtr<SpriteFrame> SpriteFrame::wholeTexture(std::string name, RefPtr<Texture> texture) {
     Rect r{{0, 0}, {float(texture->width()), float(texture->height())}};
     return makeRef<SpriteFrame>(std::move(name), std::move(texture), r);
 }
 
-float SpriteFrame::u0() const { return texture_->width() ? rect_.minX() / texture_->width() : 0; }
-float SpriteFrame::v0() const { return texture_->height() ? rect_.minY() / texture_->height() : 0; }
-float SpriteFrame::u1() const { return texture_->width() ? rect_.maxX() / texture_->width() : 0; }
-float SpriteFrame::v1() const { return texture_->height() ? rect_.maxY() / texture_->height() : 0; }
 
 namespace {
 
