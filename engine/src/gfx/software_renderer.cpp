@@ -229,6 +229,40 @@ inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + 
     return {first, last};
 }
 
+float edge(P a, P b, P p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+
+// Pixel centres exactly on an edge belong to one side only, so the two
+// triangles of a quad never blend the shared diagonal twice.
+bool ownsTies(P a, P b) {
+    float dx = b.x - a.x, dy = b.y - a.y;
+    return dy > 0 || (dy == 0 && dx < 0);
+}
+
+struct Clip { int x0, y0, x1, y1; };  // inclusive
+
+// Texture position in the sampler's fixed point; far enough out of the
+// texture to clamp to its edge, never far enough to overflow when stepped.
+inline int64_t fixedPos(float texels) {
+    return int64_t(std::clamp(texels * 65536.f - 32768.f, -1.0e12f, 1.0e12f));
+}
+
+// Nearest-texel and flat-colour spans.
+template <class Fmt, bool Textured, bool Additive, bool Plain>
+void plainSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
+               const Tint& tint) {
+    uint8_t* d = row + size_t(x0) * 4;
+    for (int x = x0; x <= x1; ++x, d += 4, tx += dtx, ty += dty) {
+        uint32_t s = 0xFFFFFFFFu;
+        if constexpr (Textured) {
+            const auto cx = int32_t(std::clamp<int64_t>(tx, smp.loX, smp.hiX));
+            const auto cy = int32_t(std::clamp<int64_t>(ty, smp.loY, smp.hiY));
+            s = smp.nearest<Fmt>(cx, cy);
+        }
+        shadePixel<Additive, Plain>(d, s, tint);
+    }
+}
+
+using TriangleFn = void (*)(Image&, const Sampler&, const Tint&, const P*, const Vec2*, const Clip&);
 
 // Two pixels a vector in every build; four where the CPU has AVX2, the same
 // code built for it (chosen at run time).
@@ -248,147 +282,30 @@ constexpr int kLanes = 4;
 #pragma GCC pop_options
 #endif
 
-// Nearest-texel and flat-colour spans.
-template <class Fmt, bool Textured, bool Additive, bool Plain>
-void plainSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx, int64_t dty, const Sampler& smp,
-               const Tint& tint) {
-    uint8_t* d = row + size_t(x0) * 4;
-    for (int x = x0; x <= x1; ++x, d += 4, tx += dtx, ty += dty) {
-        uint32_t s = 0xFFFFFFFFu;
-        if constexpr (Textured) {
-            const auto cx = int32_t(std::clamp<int64_t>(tx, smp.loX, smp.hiX));
-            const auto cy = int32_t(std::clamp<int64_t>(ty, smp.loY, smp.hiY));
-            s = smp.nearest<Fmt>(cx, cy);
-        }
-        shadePixel<Additive, Plain>(d, s, tint);
-    }
-}
-
-
-
-using SpanFn = void (*)(uint8_t*, int, int, int64_t, int64_t, int64_t, int64_t, const Sampler&, const Tint&);
-
 template <class Fmt, bool Additive, bool Plain>
-SpanFn spanFor(bool textured, Sampling sampling, bool wide) {
-    if (!textured) return plainSpan<Fmt, false, Additive, Plain>;
-    if (sampling == Sampling::Nearest) return plainSpan<Fmt, true, Additive, Plain>;
+TriangleFn triangleFor(bool textured, Sampling sampling, bool wide) {
 #ifdef MORLO_HAS_AVX2_SPANS
-    if (wide) return avx2::shadeSpan<Fmt, Additive, Plain>;
+    if (wide) return avx2::triangleFor<Fmt, Additive, Plain>(textured, sampling);
 #else
     (void)wide;
 #endif
-    return portable::shadeSpan<Fmt, Additive, Plain>;
+    return portable::triangleFor<Fmt, Additive, Plain>(textured, sampling);
 }
 
 template <class Fmt>
-SpanFn spanFor(bool textured, Sampling sampling, bool additive, Color4 color, bool wide) {
+TriangleFn triangleFor(bool textured, Sampling sampling, bool additive, Color4 color, bool wide) {
     const bool plain = color == Color4{255, 255, 255, 255};
     if (additive)
-        return plain ? spanFor<Fmt, true, true>(textured, sampling, wide)
-                     : spanFor<Fmt, true, false>(textured, sampling, wide);
-    return plain ? spanFor<Fmt, false, true>(textured, sampling, wide)
-                 : spanFor<Fmt, false, false>(textured, sampling, wide);
+        return plain ? triangleFor<Fmt, true, true>(textured, sampling, wide)
+                     : triangleFor<Fmt, true, false>(textured, sampling, wide);
+    return plain ? triangleFor<Fmt, false, true>(textured, sampling, wide)
+                 : triangleFor<Fmt, false, false>(textured, sampling, wide);
 }
 
-SpanFn spanFor(const Texture* texture, Sampling sampling, bool additive, Color4 color, bool wide) {
+TriangleFn triangleFor(const Texture* texture, Sampling sampling, bool additive, Color4 color, bool wide) {
     if (texture && texture->format() == PixelFormat::A8)
-        return spanFor<A8Texels>(true, sampling, additive, color, wide);
-    return spanFor<Rgba8Texels>(texture != nullptr, sampling, additive, color, wide);
-}
-
-float edge(P a, P b, P p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
-
-// Pixel centres exactly on an edge belong to one side only, so the two
-// triangles of a quad never blend the shared diagonal twice.
-bool ownsTies(P a, P b) {
-    float dx = b.x - a.x, dy = b.y - a.y;
-    return dy > 0 || (dy == 0 && dx < 0);
-}
-
-struct Clip { int x0, y0, x1, y1; };  // inclusive
-
-// Texture position in the sampler's fixed point; far enough out of the
-// texture to clamp to its edge, never far enough to overflow when stepped.
-inline int64_t fixedPos(float texels) {
-    return int64_t(std::clamp(texels * 65536.f - 32768.f, -1.0e12f, 1.0e12f));
-}
-
-void drawTriangle(Image& img, const Quad& q, const Sampler& smp, SpanFn span, const P* v, const Vec2* uv,
-                  const Clip& clip) {
-    P a = v[0], b = v[1], c = v[2];
-    Vec2 ua = uv[0], ub = uv[1], uc = uv[2];
-    float area = edge(a, b, c);
-    if (area == 0 || !std::isfinite(area)) return;
-    if (area < 0) {
-        std::swap(b, c);
-        std::swap(ub, uc);
-        area = -area;
-    }
-    float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
-    float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
-    // Clamp in float first: converting an off-screen coordinate far out of int range is undefined.
-    const float wf = float(img.width), hf = float(img.height);
-    int x0 = int(std::floor(std::clamp(minX, 0.f, wf))), x1 = int(std::ceil(std::clamp(maxX, -1.f, wf - 1)));
-    int y0 = int(std::floor(std::clamp(minY, 0.f, hf))), y1 = int(std::ceil(std::clamp(maxY, -1.f, hf - 1)));
-    // Rows are walked from the triangle's own left end whatever the clip, so
-    // a clipped drawing computes every pixel exactly as the full one does.
-    const int cx0 = std::max(x0, clip.x0), cx1 = std::min(x1, clip.x1);
-    y0 = std::max(y0, clip.y0);
-    y1 = std::min(y1, clip.y1);
-    if (cx0 > cx1 || y0 > y1) return;
-
-    const bool tie0 = ownsTies(b, c), tie1 = ownsTies(c, a), tie2 = ownsTies(a, b);
-    // Inside: on the inner side of each edge, or on an edge that owns its ties.
-    auto inside = [&](float w0, float w1, float w2) {
-        return (tie0 ? !(w0 < 0) : !(w0 <= 0)) && (tie1 ? !(w1 < 0) : !(w1 <= 0)) && (tie2 ? !(w2 < 0) : !(w2 <= 0));
-    };
-    const float inv = 1.f / area;
-    const float tw = float(smp.w), th = float(smp.h);
-    const Tint tint(q.color);
-
-    // Edge functions, and with them the texture position, are linear in x:
-    // step them along each row. The pixels inside a row of a triangle are
-    // one run: find its ends, then shade the run without further tests.
-    const float d0 = -(c.y - b.y), d1 = -(a.y - c.y), d2 = -(b.y - a.y);
-    const float inv0 = d0 != 0 ? 1 / d0 : 0, inv1 = d1 != 0 ? 1 / d1 : 0, inv2 = d2 != 0 ? 1 / d2 : 0;
-    const float du = (d0 * ua.x + d1 * ub.x + d2 * uc.x) * inv, dv = (d0 * ua.y + d1 * ub.y + d2 * uc.y) * inv;
-    const auto dtx = int64_t(std::clamp(du * tw * 65536.f, -1.0e12f, 1.0e12f));
-    const auto dty = int64_t(std::clamp(dv * th * 65536.f, -1.0e12f, 1.0e12f));
-    for (int y = y0; y <= y1; ++y) {
-        P p{float(x0) + 0.5f, float(y) + 0.5f};
-        float w0 = edge(b, c, p), w1 = edge(c, a, p), w2 = edge(a, b, p);
-        // Narrow the row to where all three edge functions can be >= 0.
-        // (Multiplied by reciprocals: the ends are then found exactly below,
-        // so these need only be within the pixel of slack.)
-        float lo = 0, hi = float(x1 - x0);
-        bool empty = false;
-        auto bound = [&](float w, float d, float invD) {
-            if (d > 0) lo = std::max(lo, -w * invD);
-            else if (d < 0) hi = std::min(hi, -w * invD);
-            else if (w < 0) empty = true;
-        };
-        bound(w0, d0, inv0);
-        bound(w1, d1, inv1);
-        bound(w2, d2, inv2);
-        if (empty || lo > hi + 1) continue;
-        int first = std::max(0, int(lo) - 1), last = std::min(x1 - x0, int(hi) + 1);
-        while (first <= last && !inside(w0 + d0 * float(first), w1 + d1 * float(first), w2 + d2 * float(first)))
-            ++first;
-        while (last >= first && !inside(w0 + d0 * float(last), w1 + d1 * float(last), w2 + d2 * float(last)))
-            --last;
-        if (first > last) continue;
-        const float l0 = (w0 + d0 * float(first)) * inv, l1 = (w1 + d1 * float(first)) * inv,
-                    l2 = (w2 + d2 * float(first)) * inv;
-        const float u = l0 * ua.x + l1 * ub.x + l2 * uc.x, tv = l0 * ua.y + l1 * ub.y + l2 * uc.y;
-        int64_t tx = fixedPos(u * tw), ty = fixedPos(tv * th);
-        // Then the run is cut to the clip, its texture position stepped to the cut.
-        const int from = std::max(first, cx0 - x0), to = std::min(last, cx1 - x0);
-        if (from > to) continue;
-        tx += dtx * (from - first);
-        ty += dty * (from - first);
-        uint8_t* row = &img.rgba[size_t(y) * size_t(img.width) * 4];
-        span(row, x0 + from, x0 + to, tx, ty, dtx, dty, smp, tint);
-    }
+        return triangleFor<A8Texels>(true, sampling, additive, color, wide);
+    return triangleFor<Rgba8Texels>(texture != nullptr, sampling, additive, color, wide);
 }
 
 }  // namespace
@@ -440,11 +357,12 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
         // Outside the clip: no texels to prepare, no rows to walk.
         if (maxX < float(clip.x0) || minX > float(clip.x1 + 1) || maxY < float(clip.y0) || minY > float(clip.y1 + 1))
             continue;
-        const SpanFn span = spanFor(q.texture, opt.sampling, q.blend == BlendMode::Additive, q.color, wide_);
+        const TriangleFn triangle = triangleFor(q.texture, opt.sampling, q.blend == BlendMode::Additive, q.color, wide_);
+        const Tint tint(q.color);
         P t1[3] = {v[0], v[1], v[2]}, t2[3] = {v[0], v[2], v[3]};
         Vec2 u1[3] = {q.uv[0], q.uv[1], q.uv[2]}, u2[3] = {q.uv[0], q.uv[2], q.uv[3]};
-        drawTriangle(image, q, smp, span, t1, u1, clip);
-        drawTriangle(image, q, smp, span, t2, u2, clip);
+        triangle(image, smp, tint, t1, u1, clip);
+        triangle(image, smp, tint, t2, u2, clip);
     }
 }
 
