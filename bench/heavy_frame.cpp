@@ -2,7 +2,8 @@
 // triple period (bench/heavy_clear). Each iteration replays the clear and
 // reports its heaviest frame, split into the game's update, collecting the
 // draw list and drawing. The software renderer draws the whole frame, and
-// only the changed areas over the previous frame, as the desktop does. GL
+// through the kept frame and base layer the desktop draws with
+// (eng::LayeredFrame), redrawing only what changed. GL
 // draws into an off-screen surface (Mesa's surfaceless EGL), each frame
 // finished before the next: on one thread, as the browser and the phone draw
 // (HeavyClearGl), and as the desktop draws, on a render thread of its own
@@ -24,6 +25,7 @@
 #include "driver/session.h"
 #include "engine/damage.h"
 #include "engine/director.h"
+#include "engine/layered_frame.h"
 #include "engine/render_list.h"
 #include "engine/software_renderer.h"
 #include "engine/texture_cache.h"
@@ -42,6 +44,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 450, kHeight = 800;
+constexpr eng::Color4 kClear{0, 0, 0, 255};  // as the desktop clears
 constexpr int kFramesAfterTap = 180;
 constexpr size_t kUploadSliceBytes = size_t(1) << 20;
 
@@ -93,7 +96,7 @@ std::string startClear(driver::Session& session, const fs::path& here) {
 
 struct Heaviest {
     double update = 0, list = 0, fullDraw = 0, patchedDraw = 0, fullFrame = 0, patchedFrame = 0;
-    double redrawnShare = 0;  // of the frame with the heaviest patched draw
+    double redrawnShare = 0;  // changed, of the frame with the heaviest patched draw
 };
 
 void BM_HeavyClearSoftware(benchmark::State& state) {
@@ -111,15 +114,15 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
         eng::Director& d = eng::Director::get();
         eng::RasterOptions ro;
         ro.scale = d.contentScale();
-        eng::SoftwareRenderer fullRenderer, patchRenderer;
-        eng::Image full(kWidth, kHeight), patched(kWidth, kHeight);
-        eng::RenderList shown, list;
-        eng::collectScene(session.scene(), shown);
-        eng::TextureCache::get().noteDrawn(shown, eng::Director::get().time());
-        eng::TextureVersions shownVersions = eng::textureVersions(shown);
+        eng::SoftwareRenderer fullRenderer;
+        eng::LayeredFrame patched;
+        eng::Image full(kWidth, kHeight);
+        eng::RenderList list;
+        eng::collectScene(session.scene(), list);
+        eng::TextureCache::get().noteDrawn(list, eng::Director::get().time());
         // Both start with the textures on screen prepared, as in a running window.
-        patchRenderer.draw(shown, patched, ro);
-        fullRenderer.draw(shown, full, ro);
+        patched.draw(list, kWidth, kHeight, ro, kClear);
+        fullRenderer.draw(list, full, ro);
         state.ResumeTiming();
 
         for (int i = 0; i < kFramesAfterTap; ++i) {
@@ -129,21 +132,12 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
             for (const eng::Quad& q : list.quads)
                 if (q.texture) q.texture->pixels();
             double t2 = threadMs();
-            full = eng::Image(kWidth, kHeight);
+            full = eng::Image(kWidth, kHeight, kClear);
             fullRenderer.draw(list, full, ro);
             double t3 = threadMs();
             long redrawn = 0;
-            for (const eng::PixelRect& a : eng::changedAreas(shown, shownVersions, list, kWidth, kHeight, ro.scale)) {
-                for (int y = a.y; y < a.y + a.h; ++y)
-                    std::fill_n(&patched.rgba[(size_t(y) * kWidth + size_t(a.x)) * 4], size_t(a.w) * 4, uint8_t(0));
-                eng::RasterOptions clipped = ro;
-                clipped.clip = a;
-                patchRenderer.draw(list, patched, clipped);
-                redrawn += a.area();
-            }
+            for (const eng::PixelRect& a : patched.draw(list, kWidth, kHeight, ro, kClear)) redrawn += a.area();
             double t4 = threadMs();
-            std::swap(shown, list);
-            shownVersions = eng::textureVersions(shown);
             worst.update = std::max(worst.update, t1 - t0);
             worst.list = std::max(worst.list, t2 - t1);
             worst.fullDraw = std::max(worst.fullDraw, t3 - t2);

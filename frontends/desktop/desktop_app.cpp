@@ -441,7 +441,7 @@ void DesktopRun::draw(bool takeShot) {
     idlePictures_.frameDrawn(list_);
     if (!unchanged) {
         if (software_)
-            presenter_.draw(list_, scale, areas);
+            presenter_.draw(list_, scale, redrawAll_);
         else
             handOver(areas, takeShot);
     }

@@ -1,7 +1,7 @@
 // The software renderer on the frames of play that load it most (a 20-block
 // clear in the triple period, replayed from the benchmark's fixture), drawn
-// whole and patched over the previous frame, against the plain reference
-// rasterizer: the same bytes, pixel for pixel.
+// whole and through the desktop's kept frame and base layer, against the
+// plain reference rasterizer: the same bytes, pixel for pixel.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +9,7 @@
 #include "../engine/gfx/reference_raster.h"
 #include "engine/damage.h"
 #include "engine/director.h"
+#include "engine/layered_frame.h"
 #include "engine/render_list.h"
 #include "engine/software_renderer.h"
 #include "engine/texture_cache.h"
@@ -20,6 +21,7 @@ using fixture::GameSession;
 
 class HeavyClearRender : public GameSession {};
 
+// `plain` is what `fast` must equal: the reference, or the frame drawn whole.
 ::testing::AssertionResult sameImage(const eng::Image& fast, const eng::Image& plain) {
     for (int y = 0; y < plain.height; ++y)
         for (int x = 0; x < plain.width; ++x) {
@@ -27,7 +29,7 @@ class HeavyClearRender : public GameSession {};
             if (!(a == b))
                 return ::testing::AssertionFailure()
                        << "pixel " << x << "," << y << ": " << int(a.r) << " " << int(a.g) << " " << int(a.b) << " "
-                       << int(a.a) << ", the reference " << int(b.r) << " " << int(b.g) << " " << int(b.b) << " "
+                       << int(a.a) << ", expected " << int(b.r) << " " << int(b.g) << " " << int(b.b) << " "
                        << int(b.a);
         }
     return ::testing::AssertionSuccess();
@@ -53,42 +55,34 @@ TEST_F(HeavyClearRender, FramesMatchTheReferenceWholeAndPatched) {
     eng::RasterOptions ro;
     ro.scale = eng::Director::get().contentScale();
     eng::SoftwareRenderer renderer;
-    eng::RenderList shown;
-    eng::collectScene(session_->scene(), shown);
-    eng::TextureCache::get().noteDrawn(shown, eng::Director::get().time());
-    eng::Image patched(kWidth, kHeight);
-    renderer.draw(shown, patched, ro);
-    // The textures' versions as the frame on show was drawn with them.
-    eng::TextureVersions shownVersions = eng::textureVersions(shown);
+    // As the desktop draws, and with tiles small and odd enough to split
+    // every quad and leave a ragged edge.
+    eng::LayeredFrame layered, smallTiles(eng::SoftwareRenderer::Vectors::Widest, 13, 7);
+    constexpr eng::Color4 kClear{0, 0, 0, 255};
+    eng::RenderList list;
+    eng::collectScene(session_->scene(), list);
+    eng::TextureCache::get().noteDrawn(list, eng::Director::get().time());
+    layered.draw(list, kWidth, kHeight, ro, kClear);
+    smallTiles.draw(list, kWidth, kHeight, ro, kClear);
     // The explosion, the shock wave and the particles at their fullest, then as they fade.
     for (int frame = 1; frame <= 120; ++frame) {
         session_->frames(1);
-        eng::RenderList list;
+        list.clear();
         eng::collectScene(session_->scene(), list);
         eng::TextureCache::get().noteDrawn(list, eng::Director::get().time());
-        const auto areas = eng::changedAreas(shown, shownVersions, list, kWidth, kHeight, ro.scale);
-        for (const eng::PixelRect& a : areas) {
-            // Cleared as the desktop clears a changed area: opaque black.
-            for (int y = a.y; y < a.y + a.h; ++y)
-                for (int x = a.x; x < a.x + a.w; ++x) {
-                    uint8_t* p = &patched.rgba[(size_t(y) * kWidth + size_t(x)) * 4];
-                    p[0] = p[1] = p[2] = 0, p[3] = 255;
-                }
-            eng::RasterOptions clipped = ro;
-            clipped.clip = a;
-            renderer.draw(list, patched, clipped);
-        }
-        shown = list;
-        shownVersions = eng::textureVersions(shown);
-        if (frame % 8 != 1) continue;
-        SCOPED_TRACE("frame " + std::to_string(frame));
-        eng::Image whole(kWidth, kHeight), portable(kWidth, kHeight), plain(kWidth, kHeight);
+        layered.draw(list, kWidth, kHeight, ro, kClear);
+        smallTiles.draw(list, kWidth, kHeight, ro, kClear);
+        eng::Image whole(kWidth, kHeight, kClear);
         renderer.draw(list, whole, ro);
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        ASSERT_TRUE(sameImage(layered.image(), whole)) << "through the kept frame and base, against drawn whole";
+        ASSERT_TRUE(sameImage(smallTiles.image(), whole)) << "with small tiles, against drawn whole";
+        if (frame % 8 != 1) continue;
+        eng::Image portable(kWidth, kHeight), plain(kWidth, kHeight);
         eng::SoftwareRenderer(eng::SoftwareRenderer::Vectors::Portable).draw(list, portable, ro);
         reference::draw(list, plain, ro);
         ASSERT_TRUE(sameImage(whole, plain)) << "drawn whole";
         ASSERT_TRUE(sameImage(portable, plain)) << "drawn whole with the portable vectors";
-        ASSERT_TRUE(sameImage(patched, plain)) << "patched over the previous frames";
     }
 }
 

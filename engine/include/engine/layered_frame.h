@@ -1,0 +1,99 @@
+#pragma once
+// A kept frame for the software renderer that draws as few pixels as it can
+// and still ends each frame byte for byte as clearing the frame and drawing
+// the whole list would.
+//
+// The frame is cut into tiles, and each tile knows the quads that touch it.
+// A tile whose quads are the ones it showed last is left alone. Beside the
+// frame a base image keeps, for each tile, what the front of its quads drew:
+// the longest run from its first quad that has stayed the same (a still
+// backdrop, the board under moving effects). A tile that changed starts
+// from its base and draws only the quads after that run. The base grows
+// while quads keep still; when one of them changes it is drawn again from
+// the clear colour, up to what is still the same.
+//
+// Tiles that draw the same quads side by side are drawn as one clipped
+// area, so a quad as wide as the screen is not set up again for every tile.
+// Drawing clipped gives the pixels a whole drawing gives (the renderer's
+// rule), so a quad drawn into the base and copied lands as it would have.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/damage.h"
+#include "engine/software_renderer.h"
+
+namespace eng {
+
+class LayeredFrame {
+public:
+    static constexpr int kTileWidth = 32, kTileHeight = 32;
+
+    explicit LayeredFrame(SoftwareRenderer::Vectors vectors = SoftwareRenderer::Vectors::Widest,
+                          int tileWidth = kTileWidth, int tileHeight = kTileHeight);
+
+    // Brings the frame to `list` drawn over `clear` at width x height with
+    // `options` (its clip is not used: the whole frame is brought up to
+    // date). Returns the areas whose pixels may have changed; a new size,
+    // scale, offset, sampling or clear colour redraws all.
+    const std::vector<PixelRect>& draw(const RenderList& list, int width, int height, const RasterOptions& options,
+                                       Color4 clear);
+    // The frame as the last draw() left it, row 0 at the top.
+    const Image& image() const { return frame_; }
+    // Forgets what the frame and base hold: the next draw() draws all.
+    void reset();
+    // Bytes kept beside the frame (the base and the tiles' records).
+    size_t keptBytes() const;
+    // Pixels inside the clipped areas the last draw() rasterised, base and
+    // frame together (a quad counts in each area it was drawn in).
+    long clippedPixels() const { return clippedPixels_; }
+
+    // What a tile's record holds of a quad: everything that decides its
+    // pixels, the texture by id and version (a page changed in place draws
+    // differently), floats by their bits.
+    struct QuadKey {
+        uint64_t texture = 0, version = 0;
+        uint32_t geometry[16] = {};  // corners, then texture coordinates
+        uint32_t color = 0, blend = 0;
+        bool operator==(const QuadKey&) const = default;
+    };
+
+private:
+    struct Interval {
+        uint32_t from = 0, to = 0;  // quads [from, to) of the list
+    };
+    void bin(const RenderList& list, const RasterOptions& options);
+    PixelRect tileRect(int tx, int ty) const;
+    // Draws, for each tile, the quads of its interval that touch it, in
+    // order, merging neighbours that draw the same quads.
+    void drawIntervals(Image& image, const std::vector<Interval>& intervals, const RenderList& list,
+                       const RasterOptions& options);
+    // Quads [from, to) of tiles tx0..tx1 x ty0..ty1, clipped to them.
+    void drawClipped(Image& image, uint32_t from, uint32_t to, int tx0, int ty0, int tx1, int ty1,
+                     const RenderList& list, const RasterOptions& options);
+
+    SoftwareRenderer renderer_;
+    int tileW_, tileH_;
+    int width_ = 0, height_ = 0, tilesX_ = 0, tilesY_ = 0;
+    RasterOptions options_;
+    Color4 clear_{0, 0, 0, 255};
+    std::vector<uint32_t> clearRow_;  // a row of the clear colour
+    bool valid_ = false;  // the frame shows the last list and the base matches the records
+    Image frame_, base_;
+    // This list's quads and, per tile, the ones that touch it (offsets into
+    // tileQuads_, tilesX_ * tilesY_ + 1 of them), and the same of the last list.
+    std::vector<QuadKey> keys_, lastKeys_;
+    std::vector<PixelRect> bounds_;
+    std::vector<uint32_t> tileStart_, tileQuads_, lastTileStart_, lastTileQuads_;
+    // Per tile: how many of the last list's quads the base holds drawn.
+    std::vector<uint32_t> baseCount_;
+    std::vector<PixelRect> changed_;
+    // Scratch, kept to spare allocations.
+    std::vector<uint32_t> newBase_, gather_, cuts_;
+    std::vector<Interval> intervals_;
+    std::vector<uint8_t> dirty_;
+    RenderList sub_;
+    long clippedPixels_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,277 @@
+#include "engine/layered_frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace eng {
+
+namespace {
+
+LayeredFrame::QuadKey keyOf(const Quad& q) {
+    LayeredFrame::QuadKey k;
+    if (q.texture) k.texture = q.texture->id(), k.version = q.texture->version();
+    // By their bits (the web build's library has no std::bit_cast).
+    static_assert(sizeof q.corner + sizeof q.uv == sizeof k.geometry);
+    std::memcpy(k.geometry, q.corner, sizeof q.corner);
+    std::memcpy(k.geometry + 8, q.uv, sizeof q.uv);
+    k.color = uint32_t(q.color.r) | uint32_t(q.color.g) << 8 | uint32_t(q.color.b) << 16 | uint32_t(q.color.a) << 24;
+    k.blend = uint32_t(q.blend);
+    return k;
+}
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// `row` holds at least r.w pixels of the fill colour.
+void fillRect(Image& img, const PixelRect& r, const std::vector<uint32_t>& row) {
+    for (int y = r.y; y < r.y + r.h; ++y)
+        std::memcpy(&img.rgba[(size_t(y) * size_t(img.width) + size_t(r.x)) * 4], row.data(), size_t(r.w) * 4);
+}
+
+void copyRect(const Image& from, Image& to, const PixelRect& r) {
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const size_t at = (size_t(y) * size_t(from.width) + size_t(r.x)) * 4;
+        std::memcpy(&to.rgba[at], &from.rgba[at], size_t(r.w) * 4);
+    }
+}
+
+}  // namespace
+
+LayeredFrame::LayeredFrame(SoftwareRenderer::Vectors vectors, int tileWidth, int tileHeight)
+    : renderer_(vectors), tileW_(std::max(tileWidth, 1)), tileH_(std::max(tileHeight, 1)) {}
+
+void LayeredFrame::reset() { valid_ = false; }
+
+size_t LayeredFrame::keptBytes() const {
+    return base_.rgba.capacity() + lastKeys_.capacity() * sizeof(QuadKey) +
+           (lastTileStart_.capacity() + lastTileQuads_.capacity() + baseCount_.capacity()) * sizeof(uint32_t);
+}
+
+PixelRect LayeredFrame::tileRect(int tx, int ty) const {
+    const int x = tx * tileW_, y = ty * tileH_;
+    return {x, y, std::min(tileW_, width_ - x), std::min(tileH_, height_ - y)};
+}
+
+void LayeredFrame::bin(const RenderList& list, const RasterOptions& options) {
+    const size_t tiles = size_t(tilesX_) * size_t(tilesY_);
+    keys_.resize(list.quads.size());
+    tileStart_.assign(tiles + 1, 0);
+    // Each quad's pixels, kept for the second pass; a quad that draws
+    // nothing (no opacity, off the frame) touches no tile.
+    bounds_.resize(list.quads.size());
+    auto forTiles = [&](const PixelRect& b, auto&& visit) {
+        if (b.empty()) return;
+        for (int ty = b.y / tileH_; ty <= (b.y + b.h - 1) / tileH_; ++ty)
+            for (int tx = b.x / tileW_; tx <= (b.x + b.w - 1) / tileW_; ++tx)
+                visit(size_t(ty) * size_t(tilesX_) + size_t(tx));
+    };
+    for (size_t i = 0; i < list.quads.size(); ++i) {
+        const Quad& q = list.quads[i];
+        keys_[i] = keyOf(q);
+        bounds_[i] = {};
+        if (q.color.a == 0) continue;
+        if (options.offset == Vec2{}) {
+            bounds_[i] = quadBounds(q, width_, height_, options.scale);
+        } else {
+            Quad moved = q;
+            for (Vec2& c : moved.corner) c = c - options.offset;
+            bounds_[i] = quadBounds(moved, width_, height_, options.scale);
+        }
+        forTiles(bounds_[i], [&](size_t t) { ++tileStart_[t + 1]; });
+    }
+    for (size_t t = 0; t < tiles; ++t) tileStart_[t + 1] += tileStart_[t];
+    tileQuads_.resize(tileStart_[tiles]);
+    // Filled in list order, so each tile's quads stay in drawing order.
+    std::vector<uint32_t>& fill = gather_;
+    fill.assign(tileStart_.begin(), tileStart_.end() - 1);
+    for (size_t i = 0; i < list.quads.size(); ++i)
+        forTiles(bounds_[i], [&](size_t t) { tileQuads_[fill[t]++] = uint32_t(i); });
+}
+
+void LayeredFrame::drawClipped(Image& image, uint32_t from, uint32_t to, int tx0, int ty0, int tx1, int ty1,
+                               const RenderList& list, const RasterOptions& options) {
+    gather_.clear();
+    const PixelRect area = unite(tileRect(tx0, ty0), tileRect(tx1, ty1));
+    size_t listed = 0;
+    for (int ty = ty0; ty <= ty1; ++ty)
+        listed += tileStart_[size_t(ty) * size_t(tilesX_) + size_t(tx1) + 1] - tileStart_[size_t(ty) * size_t(tilesX_) + size_t(tx0)];
+    if (listed > to - from) {
+        // Many tiles: the list itself, in order, is the shorter walk.
+        for (uint32_t i = from; i < to; ++i)
+            if (!intersect(bounds_[i], area).empty()) gather_.push_back(i);
+    } else {
+        for (int ty = ty0; ty <= ty1; ++ty)
+            for (int tx = tx0; tx <= tx1; ++tx) {
+                const size_t t = size_t(ty) * size_t(tilesX_) + size_t(tx);
+                const auto begin = tileQuads_.begin() + tileStart_[t], end = tileQuads_.begin() + tileStart_[t + 1];
+                for (auto it = std::lower_bound(begin, end, from); it != end && *it < to; ++it) gather_.push_back(*it);
+            }
+        if (tx1 > tx0 || ty1 > ty0) {
+            std::sort(gather_.begin(), gather_.end());
+            gather_.erase(std::unique(gather_.begin(), gather_.end()), gather_.end());
+        }
+    }
+    if (gather_.empty()) return;
+    sub_.quads.clear();
+    for (uint32_t i : gather_) sub_.quads.push_back(list.quads[i]);
+    RasterOptions clipped = options;
+    clipped.clip = area;
+    renderer_.draw(sub_, image, clipped);
+    for (uint32_t i : gather_) clippedPixels_ += intersect(bounds_[i], area).area();
+}
+
+void LayeredFrame::drawIntervals(Image& image, const std::vector<Interval>& intervals, const RenderList& list,
+                                 const RasterOptions& options) {
+    const size_t across = size_t(tilesX_);
+    for (int ty0 = 0; ty0 < tilesY_;) {
+        // Rows of tiles that want the same are drawn as one band.
+        const auto row = intervals.begin() + long(size_t(ty0) * across);
+        int ty1 = ty0;
+        while (ty1 + 1 < tilesY_ && std::equal(row, row + long(across), row + long(size_t(ty1 + 1 - ty0) * across),
+                                              [](const Interval& a, const Interval& b) {
+                                                  return a.from == b.from && a.to == b.to;
+                                              }))
+            ++ty1;
+        // Cut the band's intervals at every end: each piece between two cuts
+        // is drawn in one go over each run of neighbouring tiles that want
+        // it, and pieces go in list order, so every tile draws its quads in order.
+        cuts_.clear();
+        for (size_t x = 0; x < across; ++x)
+            if (row[long(x)].from < row[long(x)].to) cuts_.push_back(row[long(x)].from), cuts_.push_back(row[long(x)].to);
+        std::sort(cuts_.begin(), cuts_.end());
+        cuts_.erase(std::unique(cuts_.begin(), cuts_.end()), cuts_.end());
+        for (size_t c = 0; c + 1 < cuts_.size(); ++c) {
+            const uint32_t from = cuts_[c], to = cuts_[c + 1];
+            auto wants = [&](int x) { return row[x].from <= from && to <= row[x].to; };
+            for (int tx = 0; tx < tilesX_; ++tx) {
+                if (!wants(tx)) continue;
+                const int first = tx;
+                while (tx + 1 < tilesX_ && wants(tx + 1)) ++tx;
+                drawClipped(image, from, to, first, ty0, tx, ty1, list, options);
+            }
+        }
+        ty0 = ty1 + 1;
+    }
+}
+
+const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int width, int height,
+                                                 const RasterOptions& options, Color4 clear) {
+    changed_.clear();
+    clippedPixels_ = 0;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width != width_ || height != height_ || !(options.scale == options_.scale) ||
+        !(options.offset == options_.offset) || options.sampling != options_.sampling || !(clear == clear_)) {
+        width_ = width;
+        height_ = height;
+        options_ = options;
+        options_.clip = {};
+        clear_ = clear;
+        const uint8_t bytes[4] = {clear.r, clear.g, clear.b, clear.a};
+        uint32_t word;
+        std::memcpy(&word, bytes, 4);
+        clearRow_.assign(size_t(width), word);
+        frame_ = Image(width, height, clear);
+        base_ = Image(width, height, clear);
+        tilesX_ = (width + tileW_ - 1) / tileW_;
+        tilesY_ = (height + tileH_ - 1) / tileH_;
+        valid_ = false;
+    }
+    if (width_ == 0 || height_ == 0) return changed_;
+    bin(list, options_);
+    const size_t tiles = size_t(tilesX_) * size_t(tilesY_);
+    if (!valid_) {
+        lastKeys_.clear();
+        lastTileStart_.assign(tiles + 1, 0);
+        lastTileQuads_.clear();
+        baseCount_.assign(tiles, 0);
+    }
+    const auto n = uint32_t(list.quads.size());
+    // Where each tile's quads stop being the ones it drew last: from there on it draws anew.
+    newBase_.resize(tiles);
+    dirty_.assign(tiles, 0);
+    for (size_t t = 0; t < tiles; ++t) {
+        const uint32_t cs = tileStart_[t], cn = tileStart_[t + 1] - cs;
+        const uint32_t ls = lastTileStart_[t], ln = lastTileStart_[t + 1] - ls;
+        uint32_t m = 0;
+        while (m < cn && m < ln && keys_[tileQuads_[cs + m]] == lastKeys_[lastTileQuads_[ls + m]]) ++m;
+        if (valid_ && m == cn && m == ln) {
+            newBase_[t] = baseCount_[t];
+            continue;
+        }
+        dirty_[t] = 1;
+        newBase_[t] = m;
+    }
+    // The list index of a tile's k-th quad, or the list's end.
+    auto at = [&](size_t t, uint32_t k) {
+        return tileStart_[t] + k < tileStart_[t + 1] ? tileQuads_[tileStart_[t] + k] : n;
+    };
+    // The bases first: grown by the quads that kept still, or drawn again
+    // from the clear colour when one they hold changed.
+    intervals_.assign(tiles, Interval{});
+    for (size_t t = 0; t < tiles; ++t) {
+        const uint32_t b = baseCount_[t], m = newBase_[t];
+        if (!dirty_[t] || m == 0 || m == b) continue;
+        if (m < b || b == 0) {
+            fillRect(base_, tileRect(int(t % size_t(tilesX_)), int(t / size_t(tilesX_))), clearRow_);
+            intervals_[t] = {0, at(t, m)};
+        } else {
+            intervals_[t] = {at(t, b), at(t, m)};
+        }
+    }
+    drawIntervals(base_, intervals_, list, options_);
+    // Each changed tile starts from its base, or the clear colour, and
+    // draws what follows; one changed area per run of them.
+    for (int ty = 0; ty < tilesY_; ++ty) {
+        for (int tx = 0; tx < tilesX_;) {
+            const size_t t = size_t(ty) * size_t(tilesX_) + size_t(tx);
+            if (!dirty_[t]) {
+                ++tx;
+                continue;
+            }
+            const bool fromBase = newBase_[t] > 0;
+            const int first = tx;
+            auto same = [&](int x) {
+                const size_t u = size_t(ty) * size_t(tilesX_) + size_t(x);
+                return dirty_[u] && (newBase_[u] > 0) == fromBase;
+            };
+            while (tx + 1 < tilesX_ && same(tx + 1)) ++tx;
+            const PixelRect area = unite(tileRect(first, ty), tileRect(tx, ty));
+            if (fromBase) copyRect(base_, frame_, area);
+            else fillRect(frame_, area, clearRow_);
+            PixelRect* last = changed_.empty() ? nullptr : &changed_.back();
+            if (last && last->y == area.y && last->x + last->w == area.x) last->w += area.w;
+            else changed_.push_back(area);
+            ++tx;
+        }
+    }
+    for (size_t t = 0; t < tiles; ++t) intervals_[t] = dirty_[t] ? Interval{at(t, newBase_[t]), n} : Interval{};
+    drawIntervals(frame_, intervals_, list, options_);
+    // Runs stacked with the same ends become one area.
+    size_t kept = 0;
+    for (size_t i = 0; i < changed_.size(); ++i) {
+        bool merged = false;
+        for (size_t j = kept; j-- > 0;) {
+            PixelRect& a = changed_[j];
+            if (a.y + a.h < changed_[i].y) break;
+            if (a.x == changed_[i].x && a.w == changed_[i].w && a.y + a.h == changed_[i].y) {
+                a.h += changed_[i].h;
+                merged = true;
+                break;
+            }
+        }
+        if (!merged) changed_[kept++] = changed_[i];
+    }
+    changed_.resize(kept);
+    std::swap(keys_, lastKeys_);
+    std::swap(tileStart_, lastTileStart_);
+    std::swap(tileQuads_, lastTileQuads_);
+    std::swap(baseCount_, newBase_);
+    valid_ = true;
+    return changed_;
+}
+
+}  // namespace eng

@@ -1,0 +1,170 @@
+// The kept frame and its base layer must end every frame exactly as a
+// cleared frame with the whole list drawn on it, whatever changed since the
+// base was drawn, and must not draw the still front of a tile again.
+#include "engine/layered_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/quads.h"
+
+namespace {
+
+using namespace eng;
+
+constexpr Color4 kBlack{0, 0, 0, 255};
+
+RefPtr<Texture> gradient(int n) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            px.insert(px.end(), {uint8_t(x * 251 / n), uint8_t((y * 97) % 256), uint8_t((x * y * 13) % 256),
+                                 uint8_t(100 + x * 155 / n)});
+    return makeRef<Texture>("gradient", n, n, px);
+}
+
+// What a frame draws and how.
+struct Scene {
+    RefPtr<Texture> backdrop = gradient(37), sprite = gradient(4);
+    RenderList list;
+    int width = 64, height = 48;
+    RasterOptions options;
+    Color4 clear = kBlack;
+
+    Scene() {
+        // A flat backdrop, a turned and stretched picture at fractional
+        // positions over it, two sprites and a translucent bar across.
+        addColorQuad(list, Affine{}, Rect{{0, 0}, {64, 48}}, {20, 40, 60, 255});
+        addTextureQuad(list, Affine{0.96f, 0.28f, -0.28f, 0.96f, 9.3f, -7.7f}, Rect{{0, 0}, {61.7f, 50.1f}},
+                       backdrop.get(), 0.02f, 0.03f, 0.97f, 0.99f, {255, 255, 255, 255});
+        addTextureQuad(list, Affine{}, Rect{{4, 4}, {8, 8}}, sprite.get(), 0, 0, 1, 1, {255, 255, 255, 255});
+        addTextureQuad(list, Affine{}, Rect{{50, 34}, {8, 8}}, sprite.get(), 0, 0, 1, 1, {255, 200, 100, 255});
+        addColorQuad(list, Affine{}, Rect{{0, 20}, {64, 6}}, {255, 255, 255, 90}, BlendMode::Additive);
+    }
+    Image whole() const {
+        Image img(width, height, clear);
+        rasterize(list, img, options);
+        return img;
+    }
+    void move(size_t quad, float dx) {
+        for (Vec2& c : list.quads[quad].corner) c.x += dx;
+    }
+};
+
+long totalArea(const std::vector<PixelRect>& areas) {
+    long n = 0;
+    for (const PixelRect& a : areas) n += a.area();
+    return n;
+}
+
+TEST(LayeredFrame, EveryFrameIsTheWholeListDrawnOverTheClearColour) {
+    struct Case {
+        std::string name;
+        std::function<void(Scene&, int frame)> step;  // before each frame after the first
+    };
+    const std::vector<Case> cases = {
+        {"a sprite moves by a fraction of a pixel each frame", [](Scene& s, int) { s.move(2, 0.3f); }},
+        {"the picture under the sprites is changed in place since the base was drawn",
+         [](Scene& s, int f) {
+             s.move(2, 0.5f);
+             if (f == 3) {
+                 s.backdrop->editPixels()[4 * 37 * 10 + 40] ^= 0x55;
+                 s.backdrop->markChanged(10, 11);
+             }
+         }},
+        {"a quad is inserted in the middle of the still front",
+         [](Scene& s, int f) {
+             s.move(3, -0.4f);
+             if (f == 3) {
+                 RenderList extra;
+                 addColorQuad(extra, Affine{}, Rect{{20, 30}, {9, 9}}, {0, 255, 0, 160});
+                 s.list.quads.insert(s.list.quads.begin() + 1, extra.quads[0]);
+             }
+         }},
+        {"a quad of the still front goes away, then the first one",
+         [](Scene& s, int f) {
+             s.move(2, 0.25f);
+             if (f == 3 || f == 5) s.list.quads.erase(s.list.quads.begin() + (f == 3 ? 1 : 0));
+         }},
+        {"a front quad changes every other frame",
+         [](Scene& s, int f) { s.list.quads[1].color.g = f % 2 ? 180 : 255; }},
+        {"the window is resized and back",
+         [](Scene& s, int f) {
+             s.move(3, 0.3f);
+             if (f == 3) s.width = 40, s.height = 30;
+             if (f == 5) s.width = 64, s.height = 48;
+         }},
+        {"the scale, then the offset, then the clear colour change",
+         [](Scene& s, int f) {
+             s.move(2, 0.3f);
+             if (f == 2) s.options.scale = 1.5f;
+             if (f == 4) s.options.offset = {3.5f, -2.25f};
+             if (f == 6) s.clear = {90, 0, 0, 255};
+         }},
+        {"a sprite fades out and back, the bar goes, the list empties and fills",
+         [](Scene& s, int f) {
+             if (f == 2) s.list.quads[2].color.a = 0;
+             if (f == 3) s.list.quads[2].color.a = 255;
+             if (f == 4) s.list.quads.pop_back();
+             if (f == 5) s.list.quads.clear();
+             if (f == 6) s = Scene{};
+         }},
+        {"a corner that is not a number",
+         [](Scene& s, int f) {
+             s.move(2, 0.3f);
+             if (f == 3) s.list.quads[3].corner[2].y = std::numeric_limits<float>::quiet_NaN();
+         }},
+    };
+    // The desktop's tiles, and tiles that do not divide the frame.
+    for (const auto& [tw, th] : std::vector<std::pair<int, int>>{{LayeredFrame::kTileWidth, LayeredFrame::kTileHeight},
+                                                                 {16, 16},
+                                                                 {20, 13}}) {
+        for (const Case& c : cases) {
+            Scene s;
+            LayeredFrame frame(SoftwareRenderer::Vectors::Widest, tw, th);
+            for (int f = 0; f < 8; ++f) {
+                if (f > 0) c.step(s, f);
+                frame.draw(s.list, s.width, s.height, s.options, s.clear);
+                EXPECT_EQ(frame.image().rgba, s.whole().rgba)
+                    << c.name << ", tiles " << tw << "x" << th << ", frame " << f;
+            }
+        }
+    }
+}
+
+TEST(LayeredFrame, AStillFrontIsNotDrawnAgainAndAStillFrameNotAtAll) {
+    Scene s;
+    LayeredFrame frame(SoftwareRenderer::Vectors::Widest, 16, 16);
+    frame.draw(s.list, s.width, s.height, s.options, s.clear);
+    EXPECT_EQ(totalArea(frame.draw(s.list, s.width, s.height, s.options, s.clear)), 0);
+    EXPECT_EQ(frame.clippedPixels(), 0);
+    for (int f = 0; f < 3; ++f) {
+        s.move(2, 0.3f);
+        const long changed = totalArea(frame.draw(s.list, s.width, s.height, s.options, s.clear));
+        // Only the sprite's tiles change; both backdrops cover them whole,
+        // so drawn again they alone would cost twice the changed area.
+        EXPECT_GT(changed, 0);
+        EXPECT_LE(changed, 4 * 16 * 16);
+        if (f > 0) {
+            EXPECT_LT(frame.clippedPixels(), changed) << "frame " << f;
+        }
+    }
+    EXPECT_EQ(frame.image().rgba, s.whole().rgba);
+    // Once every tile must start anew, the frame is whole again.
+    s.list.quads[0].color.b = 61;
+    EXPECT_EQ(totalArea(frame.draw(s.list, s.width, s.height, s.options, s.clear)), long(s.width) * s.height);
+    EXPECT_EQ(frame.image().rgba, s.whole().rgba);
+    frame.reset();
+    EXPECT_EQ(totalArea(frame.draw(s.list, s.width, s.height, s.options, s.clear)), long(s.width) * s.height);
+    // Forgotten, even tiles that now draw nothing are cleared.
+    frame.reset();
+    s.list.quads.clear();
+    frame.draw(s.list, s.width, s.height, s.options, s.clear);
+    EXPECT_EQ(frame.image().rgba, s.whole().rgba);
+}
+
+}  // namespace
