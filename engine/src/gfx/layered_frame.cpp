@@ -7,6 +7,9 @@ namespace eng {
 
 namespace {
 
+// At most one tile in this many starts its base again in one frame.
+constexpr size_t kRestartsPerFrame = 4;
+
 LayeredFrame::QuadKey keyOf(const Quad& q) {
     LayeredFrame::QuadKey k;
     if (q.texture) k.texture = q.texture->id(), k.version = q.texture->version();
@@ -212,10 +215,18 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
     // The bases first: grown by the quads that kept still, or drawn again
     // from the clear colour when one they hold changed.
     intervals_.assign(tiles, Interval{});
+    size_t restarts = 0;
     for (size_t t = 0; t < tiles; ++t) {
         const uint32_t b = baseCount_[t], m = newBase_[t];
         if (!dirty_[t] || m == 0 || m == b) continue;
         if (m < b || b == 0) {
+            // Starting a base again costs its fill and a copy on top of the
+            // drawing: when the whole screen settles at once, a few tiles a
+            // frame start theirs, the others draw straight into the frame.
+            if (++restarts > tiles / kRestartsPerFrame + 1) {
+                newBase_[t] = 0;
+                continue;
+            }
             fillRect(base_, tileRect(int(t % size_t(tilesX_)), int(t / size_t(tilesX_))), clearRow_);
             intervals_[t] = {0, at(t, m)};
         } else {
