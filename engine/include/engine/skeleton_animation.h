@@ -95,16 +95,24 @@ private:
     void start(Track& t, const Entry& e);
     // Advances one track; completed passes are appended to `done`.
     void advance(int index, Track& t, float dt, std::vector<std::pair<int, std::string>>& done);
-    void applyPose();
+    // The tracks changed: the pose is worked out again when next asked for
+    // (drawn or queried), so a skeleton that is not drawn costs no posing,
+    // and one changed several times in a frame is posed once.
+    void applyPose() { poseStale_ = true; }
+    void posed() const {
+        if (poseStale_) pose();
+    }
+    void pose() const;
 
     RefPtr<SkeletonData> data_;
     std::map<int, Track> tracks_;
     float timeScale_ = 1;
     CompleteListener onComplete_;
     // The posed skeleton: bone world transforms and slot state.
-    std::vector<Affine> boneWorld_;
-    std::vector<Color4> slotColor_;
-    std::vector<int> slotAttachment_;
+    mutable bool poseStale_ = true;
+    mutable std::vector<Affine> boneWorld_;
+    mutable std::vector<Color4> slotColor_;
+    mutable std::vector<int> slotAttachment_;
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -30,6 +31,58 @@ float draw(float lo, float hi) {
 float draw(const float (&range)[2]) { return draw(range[0], range[1]); }
 // A draw in [-var, var]; no draw at all for 0, so unused spreads cost no numbers.
 float spread(float var) { return var == 0 ? 0.0f : draw(-std::fabs(var), std::fabs(var)); }
+}  // namespace
+
+namespace {
+// Four lanes at once where a busy frame has hundreds of particles; lane by
+// lane the same arithmetic as the one-at-a-time code, so the same bits.
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = int32_t __attribute__((vector_size(16)));
+
+Floats4 load4(const float (&v)[4]) {
+    Floats4 out;
+    std::memcpy(&out, v, sizeof out);
+    return out;
+}
+
+// std::lround for a colour channel, without the library call.
+long roundChannel(float v) {
+    if (!(v >= 0 && v < 256)) return std::lround(v);
+    const int whole = int(v);
+    return v - float(whole) >= 0.5f ? whole + 1 : whole;
+}
+
+// The particle's colour rounded (half away from zero, as std::lround),
+// tinted and faded by the emitter, the channels at once. The channels stay
+// within 0..255; one outside takes the one-at-a-time way.
+Color4 particleColor(const float (&channel)[4], Color3 tint, uint8_t opacity) {
+    const Floats4 v = load4(channel);
+    const Ints4 inside = (v >= 0.0f) & (v <= 255.0f);
+    if (!(inside[0] & inside[1] & inside[2] & inside[3])) {
+        auto ch = [](float c, uint8_t t) { return uint8_t((roundChannel(c) * t + 127) / 255); };
+        Color3 rgb{ch(channel[0], tint.r), ch(channel[1], tint.g), ch(channel[2], tint.b)};
+        return quadColor(rgb, opacity, uint8_t(roundChannel(channel[3])));
+    }
+    Ints4 whole = __builtin_convertvector(v, Ints4);
+    whole -= (v - __builtin_convertvector(whole, Floats4)) >= 0.5f;  // a true lane is -1
+    const Ints4 factor = {tint.r, tint.g, tint.b, opacity};
+    const Ints4 x = whole * factor + 127;
+    const Ints4 q = (x + 1 + (x >> 8)) >> 8;  // x / 255 for x up to 65534
+    return {uint8_t(q[0]), uint8_t(q[1]), uint8_t(q[2]), uint8_t(q[3])};
+}
+
+// A square of side `size` centred on the origin, through `m`: the corners
+// as Affine::apply puts them, four at a time.
+void setSquareCorners(Quad& q, const Affine& m, float size) {
+    const float lo = -(size / 2), hi = lo + size;
+    const Floats4 x = {lo, hi, hi, lo}, y = {lo, lo, hi, hi};
+    const Floats4 cx = m.a * x + m.c * y + m.tx, cy = m.b * x + m.d * y + m.ty;
+    const Floats4 first = __builtin_shufflevector(cx, cy, 0, 4, 1, 5), last = __builtin_shufflevector(cx, cy, 2, 6, 3, 7);
+    static_assert(sizeof q.corner == 2 * sizeof(Floats4));
+    std::memcpy(&q.corner[0], &first, sizeof first);
+    std::memcpy(&q.corner[2], &last, sizeof last);
+}
+
 }  // namespace
 
 namespace {
@@ -180,8 +233,11 @@ void ParticleSystem::update(float dt) {
                                         p.pos += p.velocity * dt;
                                         p.size = std::max(0.0f, p.size + p.sizeDelta * dt);
                                         p.rotation += p.spin * dt;
-                                        for (int i = 0; i < 4; ++i)
-                                            p.color[i] = std::clamp(p.color[i] + p.colorDelta[i] * dt, 0.0f, 255.0f);
+                                        // std::clamp to 0..255, the channels at once.
+                                        Floats4 c = load4(p.color) + load4(p.colorDelta) * dt;
+                                        c = c < 0.0f ? Floats4{} : c;
+                                        c = 255.0f < c ? Floats4{} + 255.0f : c;
+                                        std::memcpy(p.color, &c, sizeof c);
                                         return false;
                                     }),
                      particles_.end());
@@ -206,17 +262,6 @@ void ParticleSystem::update(float dt) {
     if (autoRemove_ && isFinished() && parent()) removeFromParent();
 }
 
-namespace {
-// std::lround for a colour channel, without the library call: four per
-// particle in a busy frame. The channels stay within 0..255; anything else
-// takes the library's way.
-long roundChannel(float v) {
-    if (!(v >= 0 && v < 256)) return std::lround(v);
-    const int whole = int(v);
-    return v - float(whole) >= 0.5f ? whole + 1 : whole;
-}
-}  // namespace
-
 void ParticleSystem::collectQuads(RenderList& out, const Affine& world, uint8_t opacity) const {
     if (particles_.empty()) return;
     // Particles stay where they were born in the parent's space: undo the
@@ -238,18 +283,15 @@ void ParticleSystem::collectQuads(RenderList& out, const Affine& world, uint8_t 
     bool drawn = false;
     for (const Particle& p : particles_) {
         if (p.size <= 0) continue;
-        auto ch = [](float v, uint8_t t) { return uint8_t((roundChannel(v) * t + 127) / 255); };
-        Color3 rgb{ch(p.color[0], tint.r), ch(p.color[1], tint.g), ch(p.color[2], tint.b)};
-        Color4 col = quadColor(rgb, opacity, uint8_t(roundChannel(p.color[3])));
+        const Color4 col = particleColor(p.color, tint, opacity);
         if (col.a == 0) continue;
         Vec2 drift = linearInverse.apply(p.origin - here);
         Vec2 centre = emitter + p.pos + drift;
         float c, s;
         cosSin(p.rotation * kDegToRad, c, s);
         Affine m = world * Affine{c, s, -s, c, centre.x, centre.y};
-        float half = p.size / 2;
         Quad& q = out.quads.emplace_back(shared);
-        setCorners(q, m, Rect{{-half, -half}, {p.size, p.size}});
+        setSquareCorners(q, m, p.size);
         q.color = col;
         drawn = true;
     }

@@ -176,15 +176,16 @@ void SkeletonAnimation::onEnter() {
     scheduleUpdate();
 }
 
-void SkeletonAnimation::applyPose() {
+void SkeletonAnimation::pose() const {
+    poseStale_ = false;
     if (!data_) return;
     const auto& bones = data_->bones();
     const auto& slots = data_->slots();
-    // Every skeleton poses every frame: the bones' working pose is one
-    // buffer per thread, not an allocation per call.
-    thread_local std::vector<fx::BonePose> pose;
-    pose.clear();
-    for (const auto& b : bones) pose.push_back(fx::setupPose(b));
+    // A skeleton drawn is posed every frame: the bones' working pose is one
+    // buffer per thread, not an allocation each time.
+    thread_local std::vector<fx::BonePose> working;
+    working.clear();
+    for (const auto& b : bones) working.push_back(fx::setupPose(b));
     slotColor_.resize(slots.size());
     slotAttachment_.resize(slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
@@ -197,7 +198,7 @@ void SkeletonAnimation::applyPose() {
         float time = float(t.time);
         for (const auto& tl : a->bones) {
             const BoneData& setup = bones[size_t(tl.bone)];
-            fx::BonePose& p = pose[size_t(tl.bone)];
+            fx::BonePose& p = working[size_t(tl.bone)];
             float v[2];
             if (!tl.translate.empty()) {
                 sampleKeys(tl.translate, time, 2, v);
@@ -226,20 +227,23 @@ void SkeletonAnimation::applyPose() {
                 slotAttachment_[s] = sampleAttachment(tl.attachment, time, slots[s].attachment);
         }
     }
-    fx::boneWorld(bones, pose, boneWorld_);
+    fx::boneWorld(bones, working, boneWorld_);
 }
 
 Affine SkeletonAnimation::boneTransform(std::string_view bone) const {
+    posed();
     int i = data_ ? data_->findBone(bone) : -1;
     return i < 0 ? Affine{} : boneWorld_[size_t(i)];
 }
 
 Color4 SkeletonAnimation::slotColor(std::string_view slot) const {
+    posed();
     int i = data_ ? data_->findSlot(slot) : -1;
     return i < 0 ? Color4{} : slotColor_[size_t(i)];
 }
 
 std::string SkeletonAnimation::slotAttachment(std::string_view slot) const {
+    posed();
     int i = data_ ? data_->findSlot(slot) : -1;
     if (i < 0 || slotAttachment_[size_t(i)] < 0) return {};
     return data_->slots()[size_t(i)].attachments[size_t(slotAttachment_[size_t(i)])].name;
@@ -247,6 +251,7 @@ std::string SkeletonAnimation::slotAttachment(std::string_view slot) const {
 
 void SkeletonAnimation::collectQuads(RenderList& out, const Affine& world, uint8_t opacity) const {
     if (!data_) return;
+    posed();
     // Skeleton origin at the anchor point, i.e. at the node's position.
     Size size = contentSize();
     Vec2 anchor = anchorPoint();
