@@ -56,19 +56,25 @@ long roundChannel(float v) {
 // tinted and faded by the emitter, the channels at once. The channels stay
 // within 0..255; one outside takes the one-at-a-time way.
 Color4 particleColor(const float (&channel)[4], Color3 tint, uint8_t opacity) {
+    using Halves = uint64_t __attribute__((vector_size(16)));
+    using Shorts4 = uint16_t __attribute__((vector_size(8)));
+    using Bytes4 = uint8_t __attribute__((vector_size(4)));
     const Floats4 v = load4(channel);
-    const Ints4 inside = (v >= 0.0f) & (v <= 255.0f);
-    if (!(inside[0] & inside[1] & inside[2] & inside[3])) {
+    const Halves inside = Halves((v >= 0.0f) & (v <= 255.0f));
+    if ((inside[0] & inside[1]) != ~uint64_t(0)) {
         auto ch = [](float c, uint8_t t) { return uint8_t((roundChannel(c) * t + 127) / 255); };
         Color3 rgb{ch(channel[0], tint.r), ch(channel[1], tint.g), ch(channel[2], tint.b)};
         return quadColor(rgb, opacity, uint8_t(roundChannel(channel[3])));
     }
     Ints4 whole = __builtin_convertvector(v, Ints4);
     whole -= (v - __builtin_convertvector(whole, Floats4)) >= 0.5f;  // a true lane is -1
-    const Ints4 factor = {tint.r, tint.g, tint.b, opacity};
-    const Ints4 x = whole * factor + 127;
-    const Ints4 q = (x + 1 + (x >> 8)) >> 8;  // x / 255 for x up to 65534
-    return {uint8_t(q[0]), uint8_t(q[1]), uint8_t(q[2]), uint8_t(q[3])};
+    // At most 255 x 255 + 127: sixteen bits hold it.
+    const Shorts4 factor = {tint.r, tint.g, tint.b, opacity};
+    const Shorts4 x = __builtin_convertvector(whole, Shorts4) * factor + 127;
+    const Bytes4 q = __builtin_convertvector((x + 1 + (x >> 8)) >> 8, Bytes4);  // x / 255 for x up to 65534
+    Color4 out;
+    std::memcpy(static_cast<void*>(&out), &q, sizeof out);
+    return out;
 }
 
 // A square of side `size` centred on the origin, through `m`: the corners
@@ -79,8 +85,8 @@ void setSquareCorners(Quad& q, const Affine& m, float size) {
     const Floats4 cx = m.a * x + m.c * y + m.tx, cy = m.b * x + m.d * y + m.ty;
     const Floats4 first = __builtin_shufflevector(cx, cy, 0, 4, 1, 5), last = __builtin_shufflevector(cx, cy, 2, 6, 3, 7);
     static_assert(sizeof q.corner == 2 * sizeof(Floats4));
-    std::memcpy(&q.corner[0], &first, sizeof first);
-    std::memcpy(&q.corner[2], &last, sizeof last);
+    std::memcpy(static_cast<void*>(&q.corner[0]), &first, sizeof first);
+    std::memcpy(static_cast<void*>(&q.corner[2]), &last, sizeof last);
 }
 
 }  // namespace
