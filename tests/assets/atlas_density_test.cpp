@@ -132,3 +132,38 @@ TEST(AtlasDensity, NoFrameReadsItsNeighboursAtTheLowestDensity) {
         tex.value->releasePixels();
     }
 }
+
+// The pictures shipped shrunk in advance hold exactly what the engine's box
+// filter makes of the whole picture at that level: a window that reads a
+// copy shows what one that shrinks shows. Every picture that shrinks at the
+// default window's level has its copy.
+TEST(AtlasDensity, ShrunkCopiesAreTheBytesTheBoxFilterMakes) {
+    eng::Assets& assets = eng::Assets::get();
+    assets.setRoot(std::string(MORLO_SOURCE_DIR) + "/assets");
+    constexpr int kDefaultWindowStep = 7;
+    const float level = float(std::exp2(-kDefaultWindowStep / 4.0));
+    int copies = 0;
+    for (const auto& e : fs::recursive_directory_iterator(assets.root())) {
+        const std::string name = fs::relative(e.path(), assets.root()).generic_string();
+        if (e.path().extension() != ".mpix" || name.find(".level") != std::string::npos) continue;
+        auto bytes = assets.readBytes(name);
+        ASSERT_TRUE(bytes.ok()) << bytes.error;
+        auto info = eng::pixInfo(bytes.value.data(), bytes.value.size(), name).value;
+        const int w = eng::storedSide(info.width, level), h = eng::storedSide(info.height, level);
+        const std::string copy = eng::shrunkCopyName(name, kDefaultWindowStep);
+        if (w == info.width && h == info.height) {
+            EXPECT_FALSE(assets.exists(copy)) << copy << ": the picture does not shrink at that level";
+            continue;
+        }
+        ASSERT_TRUE(assets.exists(copy)) << copy;
+        auto shrunk = eng::decodePixShrunk(bytes.value, name, w, h);
+        ASSERT_TRUE(shrunk.ok()) << shrunk.error;
+        auto stored = assets.readBytes(copy);
+        ASSERT_TRUE(stored.ok()) << stored.error;
+        auto px = eng::decodePixPixels(stored.value, copy);
+        ASSERT_TRUE(px.ok()) << px.error;
+        EXPECT_TRUE(px.value == shrunk.value) << copy << " differs from " << name << " shrunk to " << w << "x" << h;
+        ++copies;
+    }
+    EXPECT_GT(copies, 0);
+}

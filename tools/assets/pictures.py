@@ -6,7 +6,13 @@ files and bitmap fonts that name the PNG are pointed at the new file.
 
 Pictures the game names itself (the block images and the "Plist.png" sheet of
 "Plist.plist") stay PNG: their names are part of the game's contract.
+
+Beside each .mpix goes a copy already shrunk to the density the default
+window keeps pictures at (NAME.level7.mpix), made exactly as the engine's box
+filter would make it: a window of that size reads the copy instead of
+filtering the whole picture as it starts.
 """
+import math
 import os
 import re
 
@@ -61,24 +67,7 @@ def count_bytes(count):
 
 
 def encode(img):
-    px = premultiplied(img)
-    height, width = px.shape[:2]
-    kind, flat, delta = classify(px, width)
-    starts = np.flatnonzero(np.concatenate([[True], kind[1:] != kind[:-1]]))
-    ends = np.append(starts[1:], kind.size)
-    out = bytearray(MAGIC + bytes([VERSION, 0, 0, 0]) + width.to_bytes(4, "little") + height.to_bytes(4, "little"))
-    raw = flat.tobytes()
-    packed = np.stack([(delta[:, 0] << 4) | delta[:, 1], (delta[:, 2] << 4) | delta[:, 3]], axis=1).astype(np.uint8)
-    packed_raw = packed.tobytes()
-    for s, e, k in zip(starts.tolist(), ends.tolist(), kind[starts].tolist()):
-        low, more = count_bytes(e - s)
-        out.append((k << 6) | low)
-        out += more
-        if k == LITERAL:
-            out += raw[s * 4:e * 4]
-        elif k == DELTA:
-            out += packed_raw[s * 2:e * 2]
-    return bytes(out)
+    return encode_pixels(premultiplied(img))
 
 
 def decode(data):
@@ -121,6 +110,95 @@ def decode(data):
     return width, height, bytes(px)
 
 
+# Density steps k (level 2^(-k/4)) stored shrunk in advance. A window 450
+# pixels wide shows the 1536-point design at 0.293 pixels a point: step 7.
+SHRUNK_STEPS = (7,)
+
+
+def stored_side(logical, step):
+    """The engine's storedSide at a density level: rounded (halves away from
+    zero), at least 1, at most the logical length. The level is a float, as
+    the engine holds it."""
+    if logical <= 1:
+        return max(logical, 0)
+    density = float(np.float32(2.0 ** (-step / 4.0)))
+    if not density < 1:
+        return logical
+    return min(max(int(math.floor(logical * density + 0.5)), 1), logical)
+
+
+def _area_weights(src, dst):
+    """Per source index: the output index it starts in, the units it gives
+    that one and the units left for the next (a source texel is dst units
+    long, an output texel src units)."""
+    i = np.arange(src, dtype=np.int64)
+    start = i * dst
+    first = start // src
+    to_first = np.minimum(start + dst, (first + 1) * src) - start
+    return first, to_first, dst - to_first
+
+
+def _shrink_axis(a, dst, axis):
+    """Sums along `axis` into `dst` outputs, each source element weighted
+    by the units it shares with each output (whole numbers)."""
+    src = a.shape[axis]
+    first, w0, w1 = _area_weights(src, dst)
+    shape = [1] * a.ndim
+    shape[axis] = src
+    # Every output holds the start of at least one source element (they are
+    # no longer than it), so `first` runs through 0..dst-1 in order.
+    starts = np.flatnonzero(np.concatenate([[True], first[1:] != first[:-1]]))
+    out = np.add.reduceat(a * w0.reshape(shape), starts, axis=axis)
+    spill = np.add.reduceat(a * w1.reshape(shape), starts, axis=axis)
+    lead = [slice(None)] * a.ndim
+    lead[axis] = slice(1, None)
+    trail = [slice(None)] * a.ndim
+    trail[axis] = slice(None, -1)
+    out[tuple(lead)] += spill[tuple(trail)]
+    return out
+
+
+def box_shrink(px, width, height):
+    """The exact area mean of premultiplied pixels at a smaller size, halves
+    rounded up: the same bytes as the engine's BoxShrink."""
+    src_h, src_w = px.shape[:2]
+    total = src_w * src_h
+    out = np.empty((height, width, 4), np.uint8)
+    for c in range(4):
+        sums = _shrink_axis(_shrink_axis(px[..., c].astype(np.int64), width, 1), height, 0)
+        out[..., c] = ((sums + total // 2) // total).astype(np.uint8)
+    return out
+
+
+def encode_pixels(px):
+    height, width = px.shape[:2]
+    kind, flat, delta = classify(px, width)
+    starts = np.flatnonzero(np.concatenate([[True], kind[1:] != kind[:-1]]))
+    ends = np.append(starts[1:], kind.size)
+    out = bytearray(MAGIC + bytes([VERSION, 0, 0, 0]) + width.to_bytes(4, "little") + height.to_bytes(4, "little"))
+    raw = flat.tobytes()
+    packed = np.stack([(delta[:, 0] << 4) | delta[:, 1], (delta[:, 2] << 4) | delta[:, 3]], axis=1).astype(np.uint8)
+    packed_raw = packed.tobytes()
+    for s, e, k in zip(starts.tolist(), ends.tolist(), kind[starts].tolist()):
+        low, more = count_bytes(e - s)
+        out.append((k << 6) | low)
+        out += more
+        if k == LITERAL:
+            out += raw[s * 4:e * 4]
+        elif k == DELTA:
+            out += packed_raw[s * 2:e * 2]
+    return bytes(out)
+
+
+def shrunk_copies(px):
+    """(step, .mpix bytes) for each stored step at which the picture shrinks."""
+    height, width = px.shape[:2]
+    for step in SHRUNK_STEPS:
+        w, h = stored_side(width, step), stored_side(height, step)
+        if (w, h) != (width, height):
+            yield step, encode_pixels(box_shrink(px, w, h))
+
+
 REF_JSON = re.compile(r'("(?:texture|file)":\s*")([^"]+\.png)(")')
 REF_FNT = re.compile(r'(page id=\d+ file=")([^"]+\.png)(")')
 
@@ -136,9 +214,12 @@ def convert_tree(root):
             if KEEP_PNG.match(name):
                 continue
             with Image.open(path) as img:
-                data = encode(img)
+                px = premultiplied(img)
             with open(path[:-4] + ".mpix", "wb") as out:
-                out.write(data)
+                out.write(encode_pixels(px))
+            for step, data in shrunk_copies(px):
+                with open(f"{path[:-4]}.level{step}.mpix", "wb") as out:
+                    out.write(data)
             os.remove(path)
             converted.add(name)
 

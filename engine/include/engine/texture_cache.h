@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -143,10 +144,19 @@ private:
 // drawn: what to decode ahead for a frame about to be drawn.
 std::vector<RefPtr<Texture>> picturesDrawn(const RenderList& list);
 
-// Density levels 2^(-k/4), k = 0..8: from 1 down to kLowestPictureDensity in
-// quarter steps of a doubling. The atlases' padding (tools/assets) keeps
+// Density levels 2^(-k/4), k = 0..kPictureDensitySteps: from 1 down to
+// kLowestPictureDensity in quarter steps of a doubling. The atlases' padding (tools/assets) keeps
 // frames from bleeding into each other down to the lowest.
 constexpr float kLowestPictureDensity = 0.25f;
+constexpr int kPictureDensitySteps = 8;
+// A picture "NAME.mpix" may have copies already shrunk to level k beside it,
+// "NAME.levelK.mpix", the same bytes as shrinking it would give (the asset
+// generator makes them for the levels windows keep pictures at most). A
+// decode to exactly that stored size reads the copy; without one, or with
+// one of the wrong size (reported), the whole picture is shrunk.
+std::string shrunkCopyName(std::string_view name, int step);
+std::optional<std::vector<uint8_t>> decodeShrunkCopy(const std::string& name, ImageInfo full, int storedWidth,
+                                                     int storedHeight);
 // The lowest level that is at least `needed`.
 float pictureDensityLevel(float needed);
 // How long a picture must be drawn enlarged, without a frame between, before

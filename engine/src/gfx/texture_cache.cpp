@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <memory>
 #include <utility>
 
@@ -196,6 +197,41 @@ Result<ImageInfo> imageInfo(const uint8_t* data, size_t size, std::string_view n
     return r;
 }
 
+namespace {
+float stepLevel(int step);
+}
+
+std::string shrunkCopyName(std::string_view name, int step) {
+    constexpr std::string_view kExtension = ".mpix";
+    if (name.size() <= kExtension.size() || name.substr(name.size() - kExtension.size()) != kExtension) return {};
+    return std::string(name.substr(0, name.size() - kExtension.size())) + ".level" + std::to_string(step) + ".mpix";
+}
+
+std::optional<std::vector<uint8_t>> decodeShrunkCopy(const std::string& name, ImageInfo full, int storedWidth,
+                                                     int storedHeight) {
+    for (int step = 1; step <= kPictureDensitySteps; ++step) {
+        const float level = stepLevel(step);
+        if (storedSide(full.width, level) != storedWidth || storedSide(full.height, level) != storedHeight) continue;
+        const std::string copy = shrunkCopyName(name, step);
+        if (copy.empty() || !Assets::get().exists(copy)) continue;
+        auto bytes = Assets::get().readBytes(copy);
+        if (!bytes) return std::nullopt;
+        auto info = pixInfo(bytes.value.data(), bytes.value.size(), copy);
+        if (!info) return std::nullopt;
+        if (info.value.width != storedWidth || info.value.height != storedHeight) {
+            // Shrinking the whole picture still gives the right pixels.
+            Assets::get().fail(copy, "shrunk copy is " + std::to_string(info.value.width) + "x" +
+                                         std::to_string(info.value.height) + ", not " + std::to_string(storedWidth) +
+                                         "x" + std::to_string(storedHeight));
+            return std::nullopt;
+        }
+        auto px = decodePixPixels(bytes.value, copy);
+        if (!px) return std::nullopt;
+        return std::move(px.value);
+    }
+    return std::nullopt;
+}
+
 Result<RefPtr<Texture>> TextureCache::load(std::string_view name) {
     if (auto it = textures_.find(name); it != textures_.end()) return {it->second, {}};
     Result<RefPtr<Texture>> r;
@@ -214,9 +250,12 @@ Result<RefPtr<Texture>> TextureCache::load(std::string_view name) {
     // the decoders only report through the (locked) failure log.
     std::string file(name);
     Texture::Source source = [file, info = info.value](int storedWidth, int storedHeight) {
+        const bool shrink = storedWidth != info.width || storedHeight != info.height;
+        if (shrink) {
+            if (auto copy = decodeShrunkCopy(file, info, storedWidth, storedHeight)) return std::move(*copy);
+        }
         auto bytes = Assets::get().readBytes(file);
         if (!bytes) return std::vector<uint8_t>();
-        const bool shrink = storedWidth != info.width || storedHeight != info.height;
         if (shrink && isPix(bytes.value.data(), bytes.value.size())) {
             auto info2 = pixInfo(bytes.value.data(), bytes.value.size(), file);
             if (info2 && (info2.value.width != info.width || info2.value.height != info.height)) {
@@ -293,7 +332,7 @@ void TextureCache::finishPrefetch() {
 }
 
 namespace {
-constexpr int kDensitySteps = 8;  // levels below 1
+constexpr int kDensitySteps = kPictureDensitySteps;
 int levelStep(float needed) {
     if (!(needed < 1)) return 0;
     if (!(needed > kLowestPictureDensity)) return kDensitySteps;

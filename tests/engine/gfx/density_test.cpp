@@ -311,3 +311,35 @@ TEST_F(DensityTest, APrefetchSharedOverSeveralThreadsDecodesEachPictureAsOneThre
     EXPECT_EQ(drawn[0].get(), pictures[1].get());
     EXPECT_EQ(drawn[1].get(), pictures[0].get());
 }
+
+// A copy shrunk in advance is read for exactly its level; one of the wrong
+// size is reported and the whole picture shrunk instead.
+TEST_F(DensityTest, ACopyShrunkInAdvanceIsReadAtItsLevelAndAWrongOneIsPassedOver) {
+    useScratchRoot();
+    writeHalves("pic.mpix", 16, 8);
+    // Level 4 (one half) stores 8 x 4; the copy is all green, to tell it apart.
+    Bytes green;
+    for (int i = 0; i < 8 * 4; ++i) green.insert(green.end(), {uint8_t(kLit | 0), 0, 255, 0, 255});
+    write(shrunkCopyName("pic.mpix", 4), cat(header(8, 4), green));
+    write(shrunkCopyName("pic.mpix", 8), cat(header(3, 3), Bytes{uint8_t(kLit | 8)}));  // 4 x 2 is asked for
+    EXPECT_EQ(shrunkCopyName("pic.mpix", 4), "pic.level4.mpix");
+    EXPECT_EQ(shrunkCopyName("pic.png", 4), "");
+
+    TextureCache& cache = TextureCache::get();
+    cache.setPixelsPerPoint(0.5f);
+    auto t = cache.load("pic.mpix").value;
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->storedWidth(), 8);
+    EXPECT_EQ(Bytes(t->pixels().begin(), t->pixels().begin() + 4), (Bytes{0, 255, 0, 255}));
+
+    // At another level (no copy) the picture itself is shrunk.
+    cache.setPixelsPerPoint(0.7f);
+    ASSERT_EQ(t->storedWidth(), 11);
+    EXPECT_EQ(Bytes(t->pixels().begin(), t->pixels().begin() + 4), (Bytes{255, 0, 0, 255}));
+
+    cache.setPixelsPerPoint(0.25f);
+    ASSERT_EQ(t->storedWidth(), 4);
+    EXPECT_EQ(Bytes(t->pixels().begin(), t->pixels().begin() + 4), (Bytes{255, 0, 0, 255}));
+    EXPECT_EQ(t->pixels().size(), 4u * 2 * 4);
+    EXPECT_EQ(gfxtest::reportedCount("asset pic.level8.mpix: shrunk copy is 3x3, not 4x2"), 1);
+}
