@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <memory>
@@ -371,6 +372,34 @@ void TextureCache::setPixelsPerPoint(float pixelsPerPoint) {
     }
 }
 
+namespace {
+// A quad's two edges from its first corner, to the second and to the
+// fourth: their squared length in texels of a `width` x `height` texture,
+// and their squared length in design points over that. Both edges at once,
+// lane by lane the same arithmetic as one at a time: every quad of a busy
+// frame passes here.
+struct EdgeScales {
+    float texels2[2], ratio[2];
+};
+EdgeScales edgeScales(const Quad& q, float width, float height) {
+    using Floats4 = float __attribute__((vector_size(16)));
+    auto fromSecondAndFourth = [](const Vec2 (&v)[4]) {
+        Floats4 first, last;  // corners 0 and 1, corners 2 and 3
+        std::memcpy(&first, &v[0], sizeof first);
+        std::memcpy(&last, &v[2], sizeof last);
+        return __builtin_shufflevector(first, last, 2, 3, 6, 7) - __builtin_shufflevector(first, first, 0, 1, 0, 1);
+    };
+    const Floats4 du = fromSecondAndFourth(q.uv) * Floats4{width, height, width, height};
+    const Floats4 dx = fromSecondAndFourth(q.corner);
+    const Floats4 t = du * du, p = dx * dx;
+    // Lanes 0 and 1: the edge to the second corner; 2 and 3: to the fourth.
+    const Floats4 texels2 = __builtin_shufflevector(t, t, 0, 2, 0, 2) + __builtin_shufflevector(t, t, 1, 3, 1, 3);
+    const Floats4 points2 = __builtin_shufflevector(p, p, 0, 2, 0, 2) + __builtin_shufflevector(p, p, 1, 3, 1, 3);
+    const Floats4 ratio = points2 / texels2;
+    return {{texels2[0], texels2[1]}, {ratio[0], ratio[1]}};
+}
+}  // namespace
+
 size_t TextureCache::noteDrawn(const RenderList& list, double seconds) {
     // Denser copies decoded meanwhile go in before this frame draws.
     if (!densifying_.empty() && !prefetching()) finishPrefetch();
@@ -385,13 +414,10 @@ size_t TextureCache::noteDrawn(const RenderList& list, double seconds) {
         const Texture* t = q.texture;
         if (!t || q.color.a == 0 || !(t->density() < 1) || !t->reloadable()) continue;
         // Squared design points per logical texel along the quad's two edges.
+        const EdgeScales edges = edgeScales(q, float(t->width()), float(t->height()));
         float scale2 = 0;
-        for (int e : {1, 3}) {
-            const float du = (q.uv[e].x - q.uv[0].x) * float(t->width()), dv = (q.uv[e].y - q.uv[0].y) * float(t->height());
-            const float texels2 = du * du + dv * dv;
-            const float dx = q.corner[e].x - q.corner[0].x, dy = q.corner[e].y - q.corner[0].y;
-            if (texels2 > 0.25f) scale2 = std::max(scale2, (dx * dx + dy * dy) / texels2);
-        }
+        for (int e : {0, 1})
+            if (edges.texels2[e] > 0.25f) scale2 = std::max(scale2, edges.ratio[e]);
         const float density = t->density();
         if (!std::isfinite(scale2) || scale2 * pixelsPerPoint_ * pixelsPerPoint_ <= density * density) continue;
         if (t != last) {
