@@ -1,7 +1,8 @@
 // The heaviest frames of play at 450 x 800: a 20-block clear during the
 // triple period (bench/heavy_clear). Each iteration replays the clear and
 // reports its heaviest frame, split into the game's update, collecting the
-// draw list and drawing. The software renderer draws the whole frame, and
+// draw list and drawing (and the median frame's draw on the software
+// renderer). The software renderer draws the whole frame, and
 // through the kept frame and base layer the desktop draws with
 // (eng::LayeredFrame), redrawing only what changed. GL
 // draws into an off-screen surface (Mesa's surfaceless EGL), each frame
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "driver/interpreter.h"
 #include "driver/session.h"
@@ -104,6 +106,8 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
     const fs::path work = fs::temp_directory_path() / ("morlo-bench-" + std::to_string(::getpid()));
     fs::create_directories(work);
     Heaviest worst;
+    // Every frame's draw, for the median: the kept base shows there more than in the heaviest frame.
+    std::vector<double> fullDraws, patchedDraws;
     for (auto _ : state) {
         state.PauseTiming();
         driver::Session session(fixtureOptions(here, work));
@@ -141,6 +145,8 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
             worst.update = std::max(worst.update, t1 - t0);
             worst.list = std::max(worst.list, t2 - t1);
             worst.fullDraw = std::max(worst.fullDraw, t3 - t2);
+            fullDraws.push_back(t3 - t2);
+            patchedDraws.push_back(t4 - t3);
             if (t4 - t3 > worst.patchedDraw) {
                 worst.patchedDraw = t4 - t3;
                 worst.redrawnShare = double(redrawn) / (kWidth * kHeight);
@@ -154,6 +160,13 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
     state.counters["list_ms"] = worst.list;
     state.counters["draw_full_ms"] = worst.fullDraw;
     state.counters["draw_changed_ms"] = worst.patchedDraw;
+    auto median = [](std::vector<double>& v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["draw_full_median_ms"] = median(fullDraws);
+    state.counters["draw_changed_median_ms"] = median(patchedDraws);
     state.counters["frame_full_ms"] = worst.fullFrame;
     state.counters["frame_changed_ms"] = worst.patchedFrame;
     state.counters["redrawn_share"] = worst.redrawnShare;
