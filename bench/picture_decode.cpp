@@ -1,7 +1,8 @@
-// Decoding the game's biggest pictures: the engine's own .mpix beside the
-// same pixels as PNG (encoded here by stb_image_write, so both hold exactly
-// the same image). Each decode includes what it takes to reach the
-// premultiplied pixels a texture holds.
+// Decoding the game's biggest pictures: the engine's own .mpix (whole, shrunk
+// as it decodes, and from the copy shipped shrunk) beside the same pixels as
+// PNG (encoded here by stb_image_write, so both hold exactly the same
+// image). Each decode includes what it takes to reach the premultiplied
+// pixels a texture holds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -78,7 +79,28 @@ void BM_DecodeMpixShrunk(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(info.width) * info.height * 4);
 }
 
+// The same size read from the copy shipped shrunk to that level, as such a
+// window does.
+void BM_DecodeShippedShrunkCopy(benchmark::State& state) {
+    const int which = int(state.range(0));
+    state.SetLabel(kPictures[which]);
+    const Bytes bytes = shipped(which);
+    const auto info = eng::pixInfo(bytes.data(), bytes.size(), kPictures[which]).value;
+    const float density = eng::pictureDensityLevel(450.f / 1536.f);
+    const int w = eng::storedSide(info.width, density), h = eng::storedSide(info.height, density);
+    for (auto _ : state) {
+        auto px = eng::decodeShrunkCopy(kPictures[which], info, w, h);
+        if (!px) {
+            state.SkipWithError("no shrunk copy shipped");
+            break;
+        }
+        benchmark::DoNotOptimize(px->data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(info.width) * info.height * 4);
+}
+
 BENCHMARK(BM_DecodeMpix)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeShippedShrunkCopy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeMpixShrunk)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePngOfTheSamePixels)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
