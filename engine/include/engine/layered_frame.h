@@ -42,8 +42,6 @@ public:
     const Image& image() const { return frame_; }
     // Forgets what the frame and base hold: the next draw() draws all.
     void reset();
-    // Bytes kept beside the frame (the base and the tiles' records).
-    size_t keptBytes() const;
     // Pixels inside the clipped areas the last draw() rasterised, base and
     // frame together (a quad counts in each area it was drawn in).
     long clippedPixels() const { return clippedPixels_; }

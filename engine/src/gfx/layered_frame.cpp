@@ -48,11 +48,6 @@ LayeredFrame::LayeredFrame(SoftwareRenderer::Vectors vectors, int tileWidth, int
 
 void LayeredFrame::reset() { valid_ = false; }
 
-size_t LayeredFrame::keptBytes() const {
-    return base_.rgba.capacity() + lastKeys_.capacity() * sizeof(QuadKey) +
-           (lastTileStart_.capacity() + lastTileQuads_.capacity() + baseCount_.capacity()) * sizeof(uint32_t);
-}
-
 PixelRect LayeredFrame::tileRect(int tx, int ty) const {
     const int x = tx * tileW_, y = ty * tileH_;
     return {x, y, std::min(tileW_, width_ - x), std::min(tileH_, height_ - y)};
