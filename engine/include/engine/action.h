@@ -10,6 +10,7 @@
 // reached; a sequence stopped by one of its own callbacks (its node cleaned
 // up) runs nothing further. Blink shows the opposite visibility for the first
 // half of each of its `times` slices and restores the original at the end.
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -24,6 +25,10 @@ class Node;
 class Action : public Ref {
 public:
     ~Action() override = default;
+    // Actions come and go by the thousand in a busy frame: their memory is
+    // recycled by size (action_pool.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }

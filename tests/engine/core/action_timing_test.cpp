@@ -1,4 +1,5 @@
 // Action values at chosen times, exact completion frames, and chaining.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -285,6 +286,23 @@ TEST_F(ActionTiming, StopByTagAndStopAll) {
     n->stopAllActions();
     frames(10);
     EXPECT_EQ(n->position(), Vec2(30, 60));
+}
+
+TEST_F(ActionTiming, FinishedActionsGiveTheirMemoryToTheNextOnesOfTheirSize) {
+    auto n = addNode({0, 0});
+    // A burst of moves run to the end and dropped, then another burst.
+    auto burst = [&] {
+        std::vector<const void*> blocks;
+        for (int i = 0; i < 40; ++i) blocks.push_back(n->runAction(act::moveBy(0.1, {1, 0})));
+        frames(10);
+        return blocks;
+    };
+    const std::vector<const void*> first = burst();
+    EXPECT_EQ(n->runningActionCount(), 0u);
+    const std::vector<const void*> next = burst();
+    // The second runs as the first did, in the first one's memory.
+    EXPECT_EQ(n->position(), Vec2(80, 0));
+    for (const void* p : next) EXPECT_NE(std::find(first.begin(), first.end(), p), first.end());
 }
 
 }  // namespace
