@@ -4,6 +4,7 @@
 // is compacted when no tick is under way, so callbacks may stop or add
 // actions and remove nodes at any point. Records added during a frame (by
 // input handlers, scheduled calls or actions) wait for the next frame.
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -22,7 +23,13 @@ struct ActionManager::Impl {
         bool dead = false;
     };
     std::vector<Record> records;
-    std::unordered_map<const Node*, size_t> live;  // live record count per target
+    // Per target: its live records, and a seq at or before the first of
+    // them, so that a search for them starts there instead of at the front.
+    struct Live {
+        size_t count = 0;
+        uint64_t fromSeq = 0;
+    };
+    std::unordered_map<const Node*, Live> live;
     size_t deadCount = 0;
     int ticking = 0;
     bool compacting = false;
@@ -35,11 +42,22 @@ struct ActionManager::Impl {
         r.dead = true;
         ++deadCount;
         auto it = live.find(r.target);
-        if (it != live.end() && --it->second == 0) live.erase(it);
+        if (it != live.end() && --it->second.count == 0) live.erase(it);
         if (stopIt) r.action->stop();
     }
 
     bool has(const Node* t) const { return live.find(t) != live.end(); }
+
+    // The index of the first record that may be `t`'s (records are in seq
+    // order); the end when it has none.
+    size_t firstOf(const Node* t) const {
+        auto it = live.find(t);
+        if (it == live.end()) return records.size();
+        const uint64_t from = it->second.fromSeq;
+        return size_t(std::lower_bound(records.begin(), records.end(), from,
+                                       [](const Record& r, uint64_t seq) { return r.seq < seq; }) -
+                      records.begin());
+    }
 
     void compact() {
         if (ticking || compacting || deadCount == 0) return;
@@ -79,13 +97,16 @@ void ActionManager::add(Action* action, Node* target) {
     }
     RefPtr<Action> keep(action);
     action->start(target);
-    impl_->records.push_back({keep, target, impl_->nextSeq++});
-    ++impl_->live[target];
+    const uint64_t seq = impl_->nextSeq++;
+    impl_->records.push_back({keep, target, seq});
+    auto [it, fresh] = impl_->live.try_emplace(target);
+    if (fresh) it->second.fromSeq = seq;
+    ++it->second.count;
 }
 
 void ActionManager::removeAllFrom(Node* target) {
     if (!impl_->has(target)) return;
-    for (size_t i = 0; i < impl_->records.size() && impl_->has(target); ++i) {
+    for (size_t i = impl_->firstOf(target); i < impl_->records.size() && impl_->has(target); ++i) {
         auto& r = impl_->records[i];
         if (!r.dead && r.target == target) impl_->kill(impl_->records[i], true);
     }
@@ -94,7 +115,7 @@ void ActionManager::removeAllFrom(Node* target) {
 
 void ActionManager::removeByTag(Node* target, int tag) {
     if (!impl_->has(target)) return;
-    for (size_t i = 0; i < impl_->records.size(); ++i) {
+    for (size_t i = impl_->firstOf(target); i < impl_->records.size(); ++i) {
         auto& r = impl_->records[i];
         if (!r.dead && r.target == target && r.action->tag() == tag) impl_->kill(impl_->records[i], true);
     }
@@ -102,15 +123,16 @@ void ActionManager::removeByTag(Node* target, int tag) {
 }
 
 Action* ActionManager::getByTag(const Node* target, int tag) const {
-    if (!impl_->has(target)) return nullptr;
-    for (const auto& r : impl_->records)
+    for (size_t i = impl_->firstOf(target); i < impl_->records.size(); ++i) {
+        const auto& r = impl_->records[i];
         if (!r.dead && r.target == target && r.action->tag() == tag) return r.action.get();
+    }
     return nullptr;
 }
 
 size_t ActionManager::countFor(const Node* target) const {
     auto it = impl_->live.find(target);
-    return it == impl_->live.end() ? 0 : it->second;
+    return it == impl_->live.end() ? 0 : it->second.count;
 }
 
 size_t ActionManager::total() const { return impl_->records.size() - impl_->deadCount; }

@@ -35,7 +35,13 @@ struct Scheduler::Impl {
         bool dead = false;
     };
     std::vector<std::unique_ptr<Entry>> entries;
-    std::unordered_map<const Node*, size_t> live;
+    // Per target: its live entries, and a seq at or before the first of
+    // them, so that a search for them starts there instead of at the front.
+    struct Live {
+        size_t count = 0;
+        uint64_t fromSeq = 0;
+    };
+    std::unordered_map<const Node*, Live> live;
     size_t deadCount = 0;
     int ticking = 0;
     uint64_t nextSeq = 0;
@@ -49,7 +55,18 @@ struct Scheduler::Impl {
         e.dead = true;
         ++deadCount;
         auto it = live.find(e.target);
-        if (it != live.end() && --it->second == 0) live.erase(it);
+        if (it != live.end() && --it->second.count == 0) live.erase(it);
+    }
+
+    // The index of the first entry that may be `t`'s (entries are in seq
+    // order); the end when it has none.
+    size_t firstOf(const Node* t) const {
+        auto it = live.find(t);
+        if (it == live.end()) return entries.size();
+        const uint64_t from = it->second.fromSeq;
+        return size_t(std::lower_bound(entries.begin(), entries.end(), from,
+                                       [](const std::unique_ptr<Entry>& e, uint64_t seq) { return e->seq < seq; }) -
+                      entries.begin());
     }
 
     void compact() {
@@ -71,9 +88,10 @@ struct Scheduler::Impl {
     }
 
     Entry* find(const Node* t, const std::string& key) const {
-        if (live.find(t) == live.end()) return nullptr;
-        for (const auto& e : entries)
-            if (!e->dead && e->target == t && e->key == key) return e.get();
+        for (size_t i = firstOf(t); i < entries.size(); ++i) {
+            Entry* e = entries[i].get();
+            if (!e->dead && e->target == t && e->key == key) return e;
+        }
         return nullptr;
     }
 };
@@ -101,8 +119,11 @@ void Scheduler::schedule(Node* target, std::string key, std::function<void(float
     e->repeat = repeat < 0 ? -1 : repeat;
     e->delayUs = toMicros(delay);
     e->seq = impl_->nextSeq++;
+    const uint64_t seq = e->seq;
     impl_->entries.push_back(std::move(e));
-    ++impl_->live[target];
+    auto [it, fresh] = impl_->live.try_emplace(target);
+    if (fresh) it->second.fromSeq = seq;
+    ++it->second.count;
     impl_->compact();
 }
 
@@ -113,8 +134,10 @@ void Scheduler::unschedule(Node* target, const std::string& key) {
 
 void Scheduler::unscheduleAll(Node* target) {
     if (impl_->live.find(target) == impl_->live.end()) return;
-    for (auto& e : impl_->entries)
-        if (!e->dead && e->target == target) impl_->kill(*e);
+    for (size_t i = impl_->firstOf(target); i < impl_->entries.size(); ++i) {
+        Impl::Entry& e = *impl_->entries[i];
+        if (!e.dead && e.target == target) impl_->kill(e);
+    }
     impl_->compact();
 }
 
