@@ -157,6 +157,7 @@ void SkeletonAnimation::update(float dt) {
     std::vector<std::pair<int, std::string>> done;
     float scaled = dt * timeScale_;
     if (!(scaled > 0)) return;  // paused (time scale 0), or a bad frame time
+    if (isIdle()) return;       // every track holds its pose: nothing to advance, and the pose stands
     for (auto& [index, t] : tracks_) advance(index, t, scaled, done);
     applyPose();
     if (!onComplete_) return;
