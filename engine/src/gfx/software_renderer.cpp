@@ -207,6 +207,11 @@ struct Lanes<4> {
 #define MORLO_HAS_AVX2_SPANS 1
 #endif
 
+// A triangle's three edge functions, one a lane (the fourth unused), and
+// lane masks of their tests.
+using Edges4 = float __attribute__((vector_size(16)));
+using EdgeMask = int32_t __attribute__((vector_size(16)));
+
 // Floor of a / b for b > 0.
 inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
