@@ -115,4 +115,39 @@ TEST(RendererMatchesReference, RandomScenes) {
     }
 }
 
+// Edges exactly through pixel centres, where only the tie rule says which
+// side a pixel is on: upright edges at half pixels, a diamond's slopes of
+// one through centres, and a quad's diagonal shared by its two triangles.
+TEST(RendererMatchesReference, EdgesThroughPixelCentres) {
+    constexpr int kW = 48, kH = 40;
+    Lcg rng{777};
+    const RefPtr<Texture> tex = texture("17x13", 17, 13, rng);
+    struct Shape { Vec2 corner[4]; };
+    const Shape shapes[] = {
+        {{{3.5f, 4.5f}, {20.5f, 4.5f}, {20.5f, 15.5f}, {3.5f, 15.5f}}},      // upright
+        {{{34.5f, 2.5f}, {44.5f, 12.5f}, {34.5f, 22.5f}, {24.5f, 12.5f}}},  // diamond
+        {{{5.5f, 20.5f}, {15.5f, 22.5f}, {13.5f, 37.5f}, {2.5f, 30.5f}}},   // turned, diagonal through centres
+        {{{40.5f, 38.5f}, {22.5f, 38.5f}, {22.5f, 25.5f}, {40.5f, 25.5f}}}, // upright, mirrored
+    };
+    for (const BlendMode blend : {BlendMode::Normal, BlendMode::Additive}) {
+        RenderList list;
+        for (const Shape& shape : shapes) {
+            Quad& q = list.quads.emplace_back();
+            q.texture = tex.get();
+            for (int i = 0; i < 4; ++i) q.corner[i] = shape.corner[i];
+            q.uv[0] = {0, 1}, q.uv[1] = {1, 1}, q.uv[2] = {1, 0}, q.uv[3] = {0, 0};
+            q.color = {255, 230, 150, 215};
+            q.blend = blend;
+        }
+        Image plain(kW, kH, {40, 60, 80, 255});
+        reference::draw(list, plain, {});
+        for (auto vectors : {SoftwareRenderer::Vectors::Widest, SoftwareRenderer::Vectors::Portable}) {
+            Image fast(kW, kH, {40, 60, 80, 255});
+            SoftwareRenderer(vectors).draw(list, fast, {});
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) ASSERT_EQ(fast.at(x, y), plain.at(x, y)) << "pixel " << x << "," << y;
+        }
+    }
+}
+
 }  // namespace
