@@ -211,6 +211,14 @@ struct Lanes<4> {
 // lane masks of their tests.
 using Edges4 = float __attribute__((vector_size(16)));
 using EdgeMask = int32_t __attribute__((vector_size(16)));
+// Whether none of the first three lanes is set.
+inline bool noneOfThree(EdgeMask m) {
+#if defined(__x86_64__)
+    return (_mm_movemask_ps(__m128(m)) & 7) == 0;
+#else
+    return (m[0] | m[1] | m[2]) == 0;
+#endif
+}
 
 // Floor of a / b for b > 0.
 inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
