@@ -67,34 +67,60 @@ double nextFrameList(driver::Session& session, eng::RenderList& list) {
     return updated;
 }
 
-driver::Options fixtureOptions(const fs::path& here, const fs::path& work) {
-    fs::copy_file(here / "store.json", work / "store.json", fs::copy_options::overwrite_existing);
-    driver::Options o;
-    o.storePath = (work / "store.json").string();
-    o.screenWidth = kWidth;
-    o.screenHeight = kHeight;
-    o.clockMs = 1'700'000'000'000;
-    o.assetsDir = MORLO_ASSETS_DIR;
-    return o;
-}
+// The heavy clear's fixture (bench/heavy_clear) and a scratch folder of
+// this process's own for the store the game writes, gone with it.
+class ClearFixture {
+public:
+    explicit ClearFixture(const std::string& tag)
+        : here_(fs::path(MORLO_BENCH_DIR) / "heavy_clear"),
+          work_(fs::temp_directory_path() / ("morlo-bench-" + tag + std::to_string(::getpid()))) {
+        fs::create_directories(work_);
+    }
+    ~ClearFixture() { fs::remove_all(work_); }
+    ClearFixture(const ClearFixture&) = delete;
+    ClearFixture& operator=(const ClearFixture&) = delete;
 
-// Launches the session and plays the fixture up to its last tap; an error
-// when it does not get there.
-std::string startClear(driver::Session& session, const fs::path& here) {
-    std::string error;
-    if (!session.launch(error)) return error;
-    // Pictures kept at the density the screen draws them at, as the desktop keeps them.
-    eng::TextureCache::get().setPixelsPerPoint(eng::Director::get().contentScale());
-    driver::Interpreter script(session);
-    std::ifstream in(here / "script.txt");
-    std::ostringstream out, err;
-    if (script.run(in, out, err) != 0) return err.str();
-    // The fixture must still lead where it says, or the figures measure something else.
-    const nlohmann::json game = session.dump()["game"];
-    if (game.is_null() || !game.value("tripleScore", false) || game["board"].size() != 72)
-        return "the fixture did not start the 20-block clear in the triple period";
-    return {};
-}
+    // A session on a fresh copy of the fixture's store.
+    driver::Options options() const {
+        fs::copy_file(here_ / "store.json", work_ / "store.json", fs::copy_options::overwrite_existing);
+        driver::Options o;
+        o.storePath = (work_ / "store.json").string();
+        o.screenWidth = kWidth;
+        o.screenHeight = kHeight;
+        o.clockMs = 1'700'000'000'000;
+        o.assetsDir = MORLO_ASSETS_DIR;
+        return o;
+    }
+
+    // Launches the session and plays the fixture up to its last tap; false,
+    // with the benchmark skipped, when it does not get there.
+    bool start(driver::Session& session, benchmark::State& state) const {
+        if (std::string error = startClear(session); !error.empty()) {
+            state.SkipWithError(error.c_str());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::string startClear(driver::Session& session) const {
+        std::string error;
+        if (!session.launch(error)) return error;
+        // Pictures kept at the density the screen draws them at, as the desktop keeps them.
+        eng::TextureCache::get().setPixelsPerPoint(eng::Director::get().contentScale());
+        driver::Interpreter script(session);
+        std::ifstream in(here_ / "script.txt");
+        std::ostringstream out, err;
+        if (script.run(in, out, err) != 0) return err.str();
+        // The fixture must still lead where it says, or the figures measure something else.
+        const nlohmann::json game = session.dump()["game"];
+        if (game.is_null() || !game.value("tripleScore", false) || game["board"].size() != 72)
+            return "the fixture did not start the 20-block clear in the triple period";
+        return {};
+    }
+
+    fs::path here_, work_;
+};
 
 struct Heaviest {
     double update = 0, list = 0, fullDraw = 0, patchedDraw = 0, fullFrame = 0, patchedFrame = 0;
@@ -102,19 +128,14 @@ struct Heaviest {
 };
 
 void BM_HeavyClearSoftware(benchmark::State& state) {
-    const fs::path here = fs::path(MORLO_BENCH_DIR) / "heavy_clear";
-    const fs::path work = fs::temp_directory_path() / ("morlo-bench-" + std::to_string(::getpid()));
-    fs::create_directories(work);
+    const ClearFixture fixture("");
     Heaviest worst;
     // Every frame's draw, for the median: the kept base shows there more than in the heaviest frame.
     std::vector<double> fullDraws, patchedDraws;
     for (auto _ : state) {
         state.PauseTiming();
-        driver::Session session(fixtureOptions(here, work));
-        if (std::string error = startClear(session, here); !error.empty()) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
+        driver::Session session(fixture.options());
+        if (!fixture.start(session, state)) break;
         eng::Director& d = eng::Director::get();
         eng::RasterOptions ro;
         ro.scale = d.contentScale();
@@ -155,7 +176,6 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
             worst.patchedFrame = std::max(worst.patchedFrame, (t1 - t0) + (t2 - t1) + (t4 - t3));
         }
     }
-    fs::remove_all(work);
     state.counters["update_ms"] = worst.update;
     state.counters["list_ms"] = worst.list;
     state.counters["draw_full_ms"] = worst.fullDraw;
@@ -178,18 +198,13 @@ BENCHMARK(BM_HeavyClearSoftware)->Iterations(3)->Unit(benchmark::kMillisecond);
 // update and collecting the draw list, no renderer. Also the frame that is
 // profiled with callgrind (--toggle-collect='*nextFrameList*').
 void BM_HeavyClearPrep(benchmark::State& state) {
-    const fs::path here = fs::path(MORLO_BENCH_DIR) / "heavy_clear";
-    const fs::path work = fs::temp_directory_path() / ("morlo-bench-prep-" + std::to_string(::getpid()));
-    fs::create_directories(work);
+    const ClearFixture fixture("prep-");
     double worstUpdate = 0, worstList = 0, worstFrame = 0, sum = 0;
     int frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        driver::Session session(fixtureOptions(here, work));
-        if (std::string error = startClear(session, here); !error.empty()) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
+        driver::Session session(fixture.options());
+        if (!fixture.start(session, state)) break;
         eng::RenderList list;
         state.ResumeTiming();
         for (int i = 0; i < kFramesAfterTap; ++i) {
@@ -203,7 +218,6 @@ void BM_HeavyClearPrep(benchmark::State& state) {
             ++frames;
         }
     }
-    fs::remove_all(work);
     state.counters["update_ms"] = worstUpdate;
     state.counters["list_ms"] = worstList;
     state.counters["frame_ms"] = worstFrame;
@@ -215,9 +229,7 @@ BENCHMARK(BM_HeavyClearPrep)->Iterations(5)->Unit(benchmark::kMillisecond);
 #ifdef MORLO_BENCH_GL
 
 void BM_HeavyClearGl(benchmark::State& state) {
-    const fs::path here = fs::path(MORLO_BENCH_DIR) / "heavy_clear";
-    const fs::path work = fs::temp_directory_path() / ("morlo-bench-gl-" + std::to_string(::getpid()));
-    fs::create_directories(work);
+    const ClearFixture fixture("gl-");
     testsupport::OffscreenEgl gl(kWidth, kHeight);
     if (!gl.makeCurrent()) {
         state.SkipWithError("no off-screen GL ES 2 context (Mesa's EGL)");
@@ -227,11 +239,8 @@ void BM_HeavyClearGl(benchmark::State& state) {
     int uploads = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        driver::Session session(fixtureOptions(here, work));
-        if (std::string error = startClear(session, here); !error.empty()) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
+        driver::Session session(fixture.options());
+        if (!fixture.start(session, state)) break;
         const float scale = eng::Director::get().contentScale();
         desktop::GlRenderer renderer;
         std::string error;
@@ -276,7 +285,6 @@ void BM_HeavyClearGl(benchmark::State& state) {
             if (uploaded == 0) worstSteadyFrame = std::max(worstSteadyFrame, frame);
         }
     }
-    fs::remove_all(work);
     state.counters["update_ms"] = worstUpdate;
     state.counters["list_ms"] = worstList;
     state.counters["draw_ms"] = worstDraw;
@@ -288,19 +296,14 @@ void BM_HeavyClearGl(benchmark::State& state) {
 BENCHMARK(BM_HeavyClearGl)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_HeavyClearGlRenderThread(benchmark::State& state) {
-    const fs::path here = fs::path(MORLO_BENCH_DIR) / "heavy_clear";
-    const fs::path work = fs::temp_directory_path() / ("morlo-bench-glthread-" + std::to_string(::getpid()));
-    fs::create_directories(work);
+    const ClearFixture fixture("glthread-");
     testsupport::OffscreenEgl egl(kWidth, kHeight);
     double worstUpdate = 0, worstList = 0, worstHandOver = 0, worstFrame = 0, worstSteadyFrame = 0, worstRender = 0;
     int uploads = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        driver::Session session(fixtureOptions(here, work));
-        if (std::string error = startClear(session, here); !error.empty()) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
+        driver::Session session(fixture.options());
+        if (!fixture.start(session, state)) break;
         const float scale = eng::Director::get().contentScale();
         // The finish stands in for the window's swap.
         desktop::GlSurface surface;
@@ -385,7 +388,6 @@ void BM_HeavyClearGlRenderThread(benchmark::State& state) {
         gl.stop();
         state.ResumeTiming();
     }
-    fs::remove_all(work);
     state.counters["update_ms"] = worstUpdate;
     state.counters["list_ms"] = worstList;
     state.counters["handover_ms"] = worstHandOver;

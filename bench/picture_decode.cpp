@@ -63,15 +63,29 @@ void BM_DecodePngOfTheSamePixels(benchmark::State& state) {
     decode(state, asPng(shipped(which), which), which);
 }
 
+// A shipped picture and the size a 450-pixel-wide window keeps it at.
+struct ShrunkCase {
+    Bytes bytes;
+    eng::ImageInfo info;
+    int w = 0, h = 0;
+};
+
+ShrunkCase shrunkCase(benchmark::State& state, int which) {
+    state.SetLabel(kPictures[which]);
+    ShrunkCase c;
+    c.bytes = shipped(which);
+    c.info = eng::pixInfo(c.bytes.data(), c.bytes.size(), kPictures[which]).value;
+    const float density = eng::pictureDensityLevel(450.f / 1536.f);
+    c.w = eng::storedSide(c.info.width, density);
+    c.h = eng::storedSide(c.info.height, density);
+    return c;
+}
+
 // Decoded straight to the density a 450-pixel-wide window keeps pictures at
 // (a row at a time through the box filter).
 void BM_DecodeMpixShrunk(benchmark::State& state) {
     const int which = int(state.range(0));
-    state.SetLabel(kPictures[which]);
-    const Bytes bytes = shipped(which);
-    const auto info = eng::pixInfo(bytes.data(), bytes.size(), kPictures[which]).value;
-    const float density = eng::pictureDensityLevel(450.f / 1536.f);
-    const int w = eng::storedSide(info.width, density), h = eng::storedSide(info.height, density);
+    const auto [bytes, info, w, h] = shrunkCase(state, which);
     for (auto _ : state) {
         auto px = eng::decodePixShrunk(bytes, kPictures[which], w, h);
         benchmark::DoNotOptimize(px.value.data());
@@ -83,11 +97,7 @@ void BM_DecodeMpixShrunk(benchmark::State& state) {
 // window does.
 void BM_DecodeShippedShrunkCopy(benchmark::State& state) {
     const int which = int(state.range(0));
-    state.SetLabel(kPictures[which]);
-    const Bytes bytes = shipped(which);
-    const auto info = eng::pixInfo(bytes.data(), bytes.size(), kPictures[which]).value;
-    const float density = eng::pictureDensityLevel(450.f / 1536.f);
-    const int w = eng::storedSide(info.width, density), h = eng::storedSide(info.height, density);
+    const auto [bytes, info, w, h] = shrunkCase(state, which);
     for (auto _ : state) {
         auto px = eng::decodeShrunkCopy(kPictures[which], info, w, h);
         if (!px) {

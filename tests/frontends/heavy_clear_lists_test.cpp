@@ -20,13 +20,12 @@
 #include "engine/director.h"
 #include "engine/render_list.h"
 #include "engine/texture_cache.h"
-#include "session_fixture.h"
+#include "heavy_clear_fixture.h"
 
 namespace {
 
-using fixture::GameSession;
+using fixture::HeavyClearSession;
 
-constexpr int kWidth = 450, kHeight = 800;
 constexpr int kFramesAfterLastTap = 180;
 constexpr const char* kRecordVariable = "MORLO_RECORD_LISTS";
 
@@ -67,20 +66,11 @@ std::string listLine(const eng::RenderList& list) {
     return line.str();
 }
 
-class HeavyClearLists : public GameSession {};
+class HeavyClearLists : public HeavyClearSession {};
 
 TEST_F(HeavyClearLists, EveryFrameDrawsWhatItDrewBefore) {
-    const std::filesystem::path here = std::filesystem::path(MORLO_SOURCE_DIR) / "bench" / "heavy_clear";
-    std::filesystem::copy_file(here / "store.json", storePath_, std::filesystem::copy_options::overwrite_existing);
-    driver::Options o = options();
-    o.screenWidth = kWidth;
-    o.screenHeight = kHeight;
-    launch(o);
-    // As the desktop keeps pictures: at the screen's density, raised where drawn enlarged.
-    struct Density {
-        Density() { eng::TextureCache::get().setPixelsPerPoint(eng::Director::get().contentScale()); }
-        ~Density() { eng::TextureCache::get().setPixelsPerPoint(1); }
-    } density;
+    launchHeavyClear();
+    ASSERT_FALSE(HasFailure());
 
     std::vector<std::string> lines;
     eng::RenderList list;
@@ -94,7 +84,7 @@ TEST_F(HeavyClearLists, EveryFrameDrawsWhatItDrewBefore) {
         }
     };
     // The fixture's script, its waits run here a frame at a time.
-    std::ifstream script(here / "script.txt");
+    std::ifstream script(here() / "script.txt");
     for (std::string line; std::getline(script, line);) {
         if (line.empty() || line[0] == '#') continue;
         if (line.rfind("wait ", 0) == 0) {

@@ -13,13 +13,13 @@
 #include "engine/render_list.h"
 #include "engine/software_renderer.h"
 #include "engine/texture_cache.h"
-#include "session_fixture.h"
+#include "heavy_clear_fixture.h"
 
 namespace {
 
-using fixture::GameSession;
+using fixture::HeavyClearSession;
 
-class HeavyClearRender : public GameSession {};
+class HeavyClearRender : public HeavyClearSession {};
 
 // `plain` is what `fast` must equal: the reference, or the frame drawn whole.
 ::testing::AssertionResult sameImage(const eng::Image& fast, const eng::Image& plain) {
@@ -36,19 +36,9 @@ class HeavyClearRender : public GameSession {};
 }
 
 TEST_F(HeavyClearRender, FramesMatchTheReferenceWholeAndPatched) {
-    constexpr int kWidth = 450, kHeight = 800;
-    const std::filesystem::path here = std::filesystem::path(MORLO_SOURCE_DIR) / "bench" / "heavy_clear";
-    std::filesystem::copy_file(here / "store.json", storePath_, std::filesystem::copy_options::overwrite_existing);
-    driver::Options o = options();
-    o.screenWidth = kWidth;
-    o.screenHeight = kHeight;
-    launch(o);
-    // Pictures at the density the screen draws them at, as the desktop keeps them.
-    struct Density {
-        Density() { eng::TextureCache::get().setPixelsPerPoint(eng::Director::get().contentScale()); }
-        ~Density() { eng::TextureCache::get().setPixelsPerPoint(1); }
-    } density;
-    std::ifstream script(here / "script.txt");
+    launchHeavyClear();
+    ASSERT_FALSE(HasFailure());
+    std::ifstream script(here() / "script.txt");
     run(std::string(std::istreambuf_iterator<char>(script), {}));
     ASSERT_TRUE(dump()["game"].value("tripleScore", false)) << "the fixture no longer reaches the triple period";
 

@@ -11,6 +11,7 @@
 
 #include "engine/quads.h"
 #include "engine/software_renderer.h"
+#include "gfx_test_support.h"
 
 namespace {
 
@@ -19,14 +20,7 @@ using namespace eng;
 constexpr int kW = 64, kH = 48;
 constexpr Color4 kClear{0, 0, 0, 255};
 
-RefPtr<Texture> gradient(int n) {
-    std::vector<uint8_t> px;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            px.insert(px.end(), {uint8_t(x * 251 / n), uint8_t((y * 97) % 256), uint8_t((x * y * 13) % 256),
-                                 uint8_t(100 + x * 155 / n)});
-    return makeRef<Texture>("gradient", n, n, px);
-}
+using gfxtest::gradient;
 
 // A turned, stretched backdrop at fractional positions (every pixel's texel
 // position and weights come out of the rasterizer's stepping), two sprites

@@ -13,6 +13,7 @@
 #include "engine/assets.h"
 #include "engine/bitmap_font.h"
 #include "engine/log.h"
+#include "engine/render_list.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
 
@@ -36,6 +37,17 @@ inline Bytes cat(Bytes a, const Bytes& b) {
 
 constexpr uint8_t kLit = 0x00, kRep = 0x40, kAbove = 0x80, kDelta = 0xC0;
 }  // namespace mpix
+
+// An n x n picture whose every texel differs from its neighbours in each
+// channel, alpha included, so a texel read from the wrong place shows.
+inline eng::RefPtr<eng::Texture> gradient(int n) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            px.insert(px.end(), {uint8_t(x * 251 / n), uint8_t((y * 97) % 256), uint8_t((x * y * 13) % 256),
+                                 uint8_t(100 + x * 155 / n)});
+    return eng::makeRef<eng::Texture>("gradient", n, n, px);
+}
 
 inline std::string dataDir() { return std::string(MORLO_TEST_DATA) + "/engine/gfx/data"; }
 

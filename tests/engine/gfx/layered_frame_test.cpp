@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/quads.h"
+#include "gfx_test_support.h"
 
 namespace {
 
@@ -18,14 +19,7 @@ using namespace eng;
 
 constexpr Color4 kBlack{0, 0, 0, 255};
 
-RefPtr<Texture> gradient(int n) {
-    std::vector<uint8_t> px;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            px.insert(px.end(), {uint8_t(x * 251 / n), uint8_t((y * 97) % 256), uint8_t((x * y * 13) % 256),
-                                 uint8_t(100 + x * 155 / n)});
-    return makeRef<Texture>("gradient", n, n, px);
-}
+using gfxtest::gradient;
 
 // What a frame draws and how.
 struct Scene {
