@@ -228,6 +228,32 @@ BENCHMARK(BM_HeavyClearPrep)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 #ifdef MORLO_BENCH_GL
 
+// The heaviest GL frame on the main thread, split as the window splits it:
+// the update, the list, and what the main thread does with it after (draws
+// it, or hands it over).
+struct HeaviestGlFrame {
+    double update = 0, list = 0, after = 0, frame = 0, steadyFrame = 0;
+    int uploads = 0;
+
+    void note(double t0, double t1, double t2, double t3, int uploaded) {
+        const double whole = t3 - t0;
+        update = std::max(update, t1 - t0);
+        list = std::max(list, t2 - t1);
+        after = std::max(after, t3 - t2);
+        frame = std::max(frame, whole);
+        if (uploaded == 0) steadyFrame = std::max(steadyFrame, whole);
+        uploads += uploaded;
+    }
+    void report(benchmark::State& state, const char* afterName) const {
+        state.counters["update_ms"] = update;
+        state.counters["list_ms"] = list;
+        state.counters[afterName] = after;
+        state.counters["frame_ms"] = frame;
+        state.counters["frame_no_upload_ms"] = steadyFrame;
+        state.counters["uploads"] = benchmark::Counter(uploads, benchmark::Counter::kAvgIterations);
+    }
+};
+
 void BM_HeavyClearGl(benchmark::State& state) {
     const ClearFixture fixture("gl-");
     testsupport::OffscreenEgl gl(kWidth, kHeight);
@@ -235,8 +261,7 @@ void BM_HeavyClearGl(benchmark::State& state) {
         state.SkipWithError("no off-screen GL ES 2 context (Mesa's EGL)");
         return;
     }
-    double worstUpdate = 0, worstList = 0, worstDraw = 0, worstFrame = 0, worstSteadyFrame = 0;
-    int uploads = 0;
+    HeaviestGlFrame worst;
     for (auto _ : state) {
         state.PauseTiming();
         driver::Session session(fixture.options());
@@ -274,23 +299,12 @@ void BM_HeavyClearGl(benchmark::State& state) {
             std::swap(shown, list);
             shownVersions = eng::textureVersions(shown);
             const int uploaded = areas.empty() ? 0 : renderer.uploads();  // an unchanged frame draws nothing
-            uploads += uploaded;
+            worst.note(t0, t1, t2, t3, uploaded);
             // The time between frames, as the window spends it.
             renderer.uploadAhead(kUploadSliceBytes);
-            const double frame = t3 - t0;
-            worstUpdate = std::max(worstUpdate, t1 - t0);
-            worstList = std::max(worstList, t2 - t1);
-            worstDraw = std::max(worstDraw, t3 - t2);
-            worstFrame = std::max(worstFrame, frame);
-            if (uploaded == 0) worstSteadyFrame = std::max(worstSteadyFrame, frame);
         }
     }
-    state.counters["update_ms"] = worstUpdate;
-    state.counters["list_ms"] = worstList;
-    state.counters["draw_ms"] = worstDraw;
-    state.counters["frame_ms"] = worstFrame;
-    state.counters["frame_no_upload_ms"] = worstSteadyFrame;
-    state.counters["uploads"] = benchmark::Counter(uploads, benchmark::Counter::kAvgIterations);
+    worst.report(state, "draw_ms");
 }
 
 BENCHMARK(BM_HeavyClearGl)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -298,8 +312,8 @@ BENCHMARK(BM_HeavyClearGl)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_HeavyClearGlRenderThread(benchmark::State& state) {
     const ClearFixture fixture("glthread-");
     testsupport::OffscreenEgl egl(kWidth, kHeight);
-    double worstUpdate = 0, worstList = 0, worstHandOver = 0, worstFrame = 0, worstSteadyFrame = 0, worstRender = 0;
-    int uploads = 0;
+    HeaviestGlFrame worst;
+    double worstRender = 0;
     for (auto _ : state) {
         state.PauseTiming();
         driver::Session session(fixture.options());
@@ -371,15 +385,9 @@ void BM_HeavyClearGlRenderThread(benchmark::State& state) {
                 shownVersions = eng::textureVersions(*shown);
             }
             double t3 = threadMs();
-            uploads += uploaded;
+            worst.note(t0, t1, t2, t3, uploaded);
             // The time between frames, as the window spends it.
             uploadAhead();
-            const double frame = t3 - t0;
-            worstUpdate = std::max(worstUpdate, t1 - t0);
-            worstList = std::max(worstList, t2 - t1);
-            worstHandOver = std::max(worstHandOver, t3 - t2);
-            worstFrame = std::max(worstFrame, frame);
-            if (uploaded == 0) worstSteadyFrame = std::max(worstSteadyFrame, frame);
         }
         state.PauseTiming();
         gl.finish();
@@ -388,13 +396,8 @@ void BM_HeavyClearGlRenderThread(benchmark::State& state) {
         gl.stop();
         state.ResumeTiming();
     }
-    state.counters["update_ms"] = worstUpdate;
-    state.counters["list_ms"] = worstList;
-    state.counters["handover_ms"] = worstHandOver;
-    state.counters["frame_ms"] = worstFrame;
-    state.counters["frame_no_upload_ms"] = worstSteadyFrame;
+    worst.report(state, "handover_ms");
     state.counters["render_thread_ms"] = worstRender;
-    state.counters["uploads"] = benchmark::Counter(uploads, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_HeavyClearGlRenderThread)->Iterations(3)->Unit(benchmark::kMillisecond);
