@@ -48,6 +48,11 @@ protected:
         }
         write(name, cat(header(w, h), codes));
     }
+    // A 16 x 16 picture of halves, written and loaded at the cache's density.
+    RefPtr<Texture> loadHalves(const std::string& name) {
+        writeHalves(name, 16, 16);
+        return TextureCache::get().load(name).value;
+    }
 };
 
 // A quad showing `frame` over `size` design points at the origin.
@@ -176,10 +181,9 @@ TEST_F(DensityTest, TheScreensLevelRisesAtOnceAndFallsOnlyWhenTwoStepsTooHigh) {
 
 TEST_F(DensityTest, APictureDrawnEnlargedIsKeptDenserFromThenOn) {
     useScratchRoot();
-    writeHalves("zoom.mpix", 16, 16);
     TextureCache& cache = TextureCache::get();
     cache.setPixelsPerPoint(0.25f);
-    auto t = cache.load("zoom.mpix").value;
+    auto t = loadHalves("zoom.mpix");
     ASSERT_TRUE(t);
     EXPECT_EQ(t->storedWidth(), 4);
     auto whole = SpriteFrame::wholeTexture("zoom", t);
@@ -246,8 +250,7 @@ TEST_F(DensityTest, APictureIsKeptAtTheDensityOfTheScaleItHeld) {
     int n = 0;
     for (const Case& c : cases) {
         const std::string name = "held" + std::to_string(n++) + ".mpix";
-        writeHalves(name, 16, 16);
-        auto t = cache.load(name).value;
+        auto t = loadHalves(name);
         ASSERT_TRUE(t);
         auto whole = SpriteFrame::wholeTexture(name, t);
         for (Frame f : c.frames) cache.noteDrawn(f.size > 0 ? frameList(*whole, f.size) : RenderList(), f.seconds);
@@ -257,10 +260,9 @@ TEST_F(DensityTest, APictureIsKeptAtTheDensityOfTheScaleItHeld) {
 
 TEST_F(DensityTest, AStillScreenWakesWhenAHoldComesDue) {
     useScratchRoot();
-    writeHalves("rest.mpix", 16, 16);
     TextureCache& cache = TextureCache::get();
     cache.setPixelsPerPoint(0.25f);
-    auto t = cache.load("rest.mpix").value;
+    auto t = loadHalves("rest.mpix");
     ASSERT_TRUE(t);
     auto whole = SpriteFrame::wholeTexture("rest", t);
     EXPECT_TRUE(std::isinf(cache.secondsUntilDensityDue(0)));
