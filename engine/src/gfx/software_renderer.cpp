@@ -7,6 +7,7 @@
 #include <utility>
 #include <cmath>
 
+#include "quad_shape.h"
 #include "stb_image_write.h"
 
 #if defined(__x86_64__)
@@ -207,19 +208,6 @@ struct Lanes<4> {
 #define MORLO_HAS_AVX2_SPANS 1
 #endif
 
-// A triangle's three edge functions, one a lane (the fourth unused), and
-// lane masks of their tests.
-using Edges4 = float __attribute__((vector_size(16)));
-using EdgeMask = int32_t __attribute__((vector_size(16)));
-// Whether none of the first three lanes is set.
-inline bool noneOfThree(EdgeMask m) {
-#if defined(__x86_64__)
-    return (_mm_movemask_ps(__m128(m)) & 7) == 0;
-#else
-    return (m[0] | m[1] | m[2]) == 0;
-#endif
-}
-
 // Floor of a / b for b > 0.
 inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -242,22 +230,8 @@ inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + 
     return {first, last};
 }
 
-float edge(P a, P b, P p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
-
-// Pixel centres exactly on an edge belong to one side only, so the two
-// triangles of a quad never blend the shared diagonal twice.
-bool ownsTies(P a, P b) {
-    float dx = b.x - a.x, dy = b.y - a.y;
-    return dy > 0 || (dy == 0 && dx < 0);
-}
-
 struct Clip { int x0, y0, x1, y1; };  // inclusive
 
-// Texture position in the sampler's fixed point; far enough out of the
-// texture to clamp to its edge, never far enough to overflow when stepped.
-inline int64_t fixedPos(float texels) {
-    return int64_t(std::clamp(texels * 65536.f - 32768.f, -1.0e12f, 1.0e12f));
-}
 
 // Nearest-texel and flat-colour spans.
 template <class Fmt, bool Textured, bool Additive, bool Plain>
@@ -275,7 +249,7 @@ void plainSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx
     }
 }
 
-using TriangleFn = void (*)(Image&, const Sampler&, const Tint&, const P*, const Vec2*, const Clip&);
+using ShapeFn = void (*)(Image&, const Sampler&, const Tint&, raster::Shape&, const Clip&);
 
 // Two pixels a vector in every build; four where the CPU has AVX2, the same
 // code built for it (chosen at run time).
@@ -296,29 +270,29 @@ constexpr int kLanes = 4;
 #endif
 
 template <class Fmt, bool Additive, bool Plain>
-TriangleFn triangleFor(bool textured, Sampling sampling, bool wide) {
+ShapeFn shapeFor(bool textured, Sampling sampling, bool wide) {
 #ifdef MORLO_HAS_AVX2_SPANS
-    if (wide) return avx2::triangleFor<Fmt, Additive, Plain>(textured, sampling);
+    if (wide) return avx2::shapeFor<Fmt, Additive, Plain>(textured, sampling);
 #else
     (void)wide;
 #endif
-    return portable::triangleFor<Fmt, Additive, Plain>(textured, sampling);
+    return portable::shapeFor<Fmt, Additive, Plain>(textured, sampling);
 }
 
 template <class Fmt>
-TriangleFn triangleFor(bool textured, Sampling sampling, bool additive, Color4 color, bool wide) {
+ShapeFn shapeFor(bool textured, Sampling sampling, bool additive, Color4 color, bool wide) {
     const bool plain = color == Color4{255, 255, 255, 255};
     if (additive)
-        return plain ? triangleFor<Fmt, true, true>(textured, sampling, wide)
-                     : triangleFor<Fmt, true, false>(textured, sampling, wide);
-    return plain ? triangleFor<Fmt, false, true>(textured, sampling, wide)
-                 : triangleFor<Fmt, false, false>(textured, sampling, wide);
+        return plain ? shapeFor<Fmt, true, true>(textured, sampling, wide)
+                     : shapeFor<Fmt, true, false>(textured, sampling, wide);
+    return plain ? shapeFor<Fmt, false, true>(textured, sampling, wide)
+                 : shapeFor<Fmt, false, false>(textured, sampling, wide);
 }
 
-TriangleFn triangleFor(const Texture* texture, Sampling sampling, bool additive, Color4 color, bool wide) {
+ShapeFn shapeFor(const Texture* texture, Sampling sampling, bool additive, Color4 color, bool wide) {
     if (texture && texture->format() == PixelFormat::A8)
-        return triangleFor<A8Texels>(true, sampling, additive, color, wide);
-    return triangleFor<Rgba8Texels>(texture != nullptr, sampling, additive, color, wide);
+        return shapeFor<A8Texels>(true, sampling, additive, color, wide);
+    return shapeFor<Rgba8Texels>(texture != nullptr, sampling, additive, color, wide);
 }
 
 }  // namespace
@@ -354,28 +328,41 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
             if (usable) smp = Sampler(q.texture);
         }
         if (!usable) continue;
-        bool finiteUv = true;
-        for (const Vec2& t : q.uv) finiteUv = finiteUv && std::isfinite(t.x) && std::isfinite(t.y);
-        if (!finiteUv) continue;
+        bool finite = true;
+        for (const Vec2& t : q.uv) finite = finite && std::isfinite(t.x) && std::isfinite(t.y);
         P v[4];
         float minX = 0, maxX = 0, minY = 0, maxY = 0;
         for (int i = 0; i < 4; ++i) {
             v[i].x = (q.corner[i].x - opt.offset.x) * opt.scale;
             v[i].y = float(image.height) - (q.corner[i].y - opt.offset.y) * opt.scale;
+            finite = finite && std::isfinite(v[i].x) && std::isfinite(v[i].y);
             minX = i ? std::min(minX, v[i].x) : v[i].x;
             maxX = i ? std::max(maxX, v[i].x) : v[i].x;
             minY = i ? std::min(minY, v[i].y) : v[i].y;
             maxY = i ? std::max(maxY, v[i].y) : v[i].y;
         }
+        // A corner that is not a number leaves no shape to fill.
+        if (!finite) continue;
         // Outside the clip: no texels to prepare, no rows to walk.
         if (maxX < float(clip.x0) || minX > float(clip.x1 + 1) || maxY < float(clip.y0) || minY > float(clip.y1 + 1))
             continue;
-        const TriangleFn triangle = triangleFor(q.texture, opt.sampling, q.blend == BlendMode::Additive, q.color, wide_);
+        raster::Point corner[4];
+        int64_t tex[4][2] = {};
+        for (int i = 0; i < 4; ++i) {
+            corner[i] = {raster::snap(v[i].x), raster::snap(v[i].y)};
+            if (q.texture)
+                tex[i][0] = raster::texturePosition(q.uv[i].x, smp.w),
+                tex[i][1] = raster::texturePosition(q.uv[i].y, smp.h);
+        }
+        const ShapeFn fill = shapeFor(q.texture, opt.sampling, q.blend == BlendMode::Additive, q.color, wide_);
         const Tint tint(q.color);
-        P t1[3] = {v[0], v[1], v[2]}, t2[3] = {v[0], v[2], v[3]};
-        Vec2 u1[3] = {q.uv[0], q.uv[1], q.uv[2]}, u2[3] = {q.uv[0], q.uv[2], q.uv[3]};
-        triangle(image, smp, tint, t1, u1, clip);
-        triangle(image, smp, tint, t2, u2, clip);
+        const raster::QuadPieces pieces = raster::piecesOf(corner, tex);
+        for (int p = 0; p < pieces.count; ++p) {
+            raster::Shape shape;
+            if (!raster::setUpShape(pieces.v[p], pieces.corners[p], clip.y0, clip.y1, shape)) continue;
+            if (q.texture) raster::setUpTexture(pieces.map[p], shape);
+            fill(image, smp, tint, shape, clip);
+        }
     }
 }
 

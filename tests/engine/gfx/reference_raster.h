@@ -1,7 +1,9 @@
 #pragma once
 // A plain rasterizer to check the fast one against: the same coverage rule
-// and texture stepping, every pixel then sampled and blended one channel at
-// a time with no shortcuts. The fast renderer must match it bit for bit.
+// and texture positions, worked out for every pixel on its own (no edge
+// walking, no stepping from row to row), then sampled and blended one
+// channel at a time with no shortcuts. The fast renderer must match it bit
+// for bit.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -58,60 +60,100 @@ inline void blend(uint8_t* d, Px s, eng::Color4 color, bool additive) {
     }
 }
 
-struct P { float x, y; };
+// The coverage rule. Corners snap to the nearest 1/256 pixel (halves up),
+// clamped to 2^20 pixels from the origin. A quad that is convex and a
+// parallelogram to within two subpixels at its corners and 16/65536 texel
+// in its texture positions is one shape; any other quad is its triangles
+// 0 1 2 and 0 2 3. A pixel belongs to a shape when its centre is strictly
+// inside every edge (the shape wound so inside is on the positive side),
+// or on an edge going down the image, or on a level edge going left.
+__extension__ typedef __int128 I128;
+struct Pt { int64_t x, y; };
 
-inline float edge(P a, P b, P p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
-inline bool ownsTies(P a, P b) {
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    return dy > 0 || (dy == 0 && dx < 0);
+inline int64_t snap(float v) {
+    const double c = std::clamp(double(v), -1048576.0, 1048576.0);
+    return int64_t(std::floor(c * 256 + 0.5));
 }
-inline int64_t fixedPos(float texels) { return int64_t(std::clamp(texels * 65536.f - 32768.f, -1.0e12f, 1.0e12f)); }
+inline int64_t cross(Pt a, Pt b) { return a.x * b.y - a.y * b.x; }
+inline Pt minus(Pt a, Pt b) { return {a.x - b.x, a.y - b.y}; }
+
+// `corners` wound so that inside is on the positive side of every edge.
+inline bool inside(const Pt* corners, int n, int x, int y) {
+    const Pt p{int64_t(x) * 256 + 128, int64_t(y) * 256 + 128};
+    for (int i = 0; i < n; ++i) {
+        const Pt a = corners[i], b = corners[(i + 1) % n];
+        const int64_t dx = b.x - a.x, dy = b.y - a.y;
+        if (dx == 0 && dy == 0) continue;
+        const int64_t e = cross({dx, dy}, minus(p, a));
+        const bool owns = dy > 0 || (dy == 0 && dx < 0);
+        if (e < 0 || (e == 0 && !owns)) return false;
+    }
+    return true;
+}
+
+// Texture positions are in 1/65536 texel, texel centres at +32768. A
+// shape's map takes the position at `origin` and its change along the
+// edges e1 and e2; at a pixel centre p, with a = p - origin and
+// det = cross(e1, e2), it is t0 + (cross(a, e2) d1 + cross(e1, a) d2) / det.
+// That is linear, kept in 1/2^32 texel as terms floored at pixel 0, 0 and
+// per pixel across and down; a row's position is taken at its first pixel
+// in the image, rounded to 1/65536, and stepped by the rounded step across.
+struct Map {
+    Pt origin, e1, e2;
+    int64_t t0[2], d1[2], d2[2];
+};
+inline I128 floorDiv(I128 a, I128 b) {
+    if (b < 0) a = -a, b = -b;
+    I128 q = a / b;
+    if (a % b != 0 && a < 0) --q;
+    return q;
+}
+inline int64_t far(I128 v) { return int64_t(std::clamp<I128>(v, -(I128(1) << 40), I128(1) << 40)); }
+struct Terms { I128 base, across, down; };
+inline Terms terms(const Map& m, int k) {
+    const I128 det = cross(m.e1, m.e2);
+    if (det == 0) return {I128(m.t0[k]) * 65536, 0, 0};
+    const Pt a0{128 - m.origin.x, 128 - m.origin.y};
+    const I128 d1 = m.d1[k], d2 = m.d2[k];
+    return {I128(m.t0[k]) * 65536 + floorDiv((cross(a0, m.e2) * d1 + cross(m.e1, a0) * d2) * 65536, det),
+            floorDiv(256 * (m.e2.y * d1 - m.e1.y * d2) * 65536, det),
+            floorDiv(256 * (m.e1.x * d2 - m.e2.x * d1) * 65536, det)};
+}
+inline int64_t position(const Terms& t, int x, int y) { return far((t.base + t.down * y + t.across * x + 32768) >> 16); }
+inline int64_t step(const Terms& t) { return far((t.across + 32768) >> 16); }
+inline int64_t texPos(float c, int texels) {
+    const double at = double(c) * texels * 65536.0 - 32768.0;
+    return int64_t(std::floor(std::clamp(at, -1099511627776.0, 1099511627776.0) + 0.5));
+}
 
 struct Clip { int x0, y0, x1, y1; };
 
-inline void triangle(eng::Image& img, const eng::Quad& q, const Tex* tex, P a, P b, P c, eng::Vec2 ua, eng::Vec2 ub,
-                     eng::Vec2 uc, const Clip& clip, eng::Sampling sampling) {
-    float area = edge(a, b, c);
-    if (area == 0 || !std::isfinite(area)) return;
-    if (area < 0) {
-        std::swap(b, c);
-        std::swap(ub, uc);
-        area = -area;
-    }
-    const float wf = float(img.width), hf = float(img.height);
-    const int x0 = int(std::floor(std::clamp(std::min({a.x, b.x, c.x}), 0.f, wf)));
-    const int x1 = int(std::ceil(std::clamp(std::max({a.x, b.x, c.x}), -1.f, wf - 1)));
-    const int y0 = std::max(int(std::floor(std::clamp(std::min({a.y, b.y, c.y}), 0.f, hf))), clip.y0);
-    const int y1 = std::min(int(std::ceil(std::clamp(std::max({a.y, b.y, c.y}), -1.f, hf - 1))), clip.y1);
-    const bool tie0 = ownsTies(b, c), tie1 = ownsTies(c, a), tie2 = ownsTies(a, b);
-    const float d0 = -(c.y - b.y), d1 = -(a.y - c.y), d2 = -(b.y - a.y);
-    const float inv = 1.f / area;
-    const float tw = tex ? float(tex->w) : 0.f, th = tex ? float(tex->h) : 0.f;
-    const float du = (d0 * ua.x + d1 * ub.x + d2 * uc.x) * inv, dv = (d0 * ua.y + d1 * ub.y + d2 * uc.y) * inv;
-    const auto dtx = int64_t(std::clamp(du * tw * 65536.f, -1.0e12f, 1.0e12f));
-    const auto dty = int64_t(std::clamp(dv * th * 65536.f, -1.0e12f, 1.0e12f));
+inline void shape(eng::Image& img, const eng::Quad& q, const Tex* tex, const Pt* corners, int n, const Map& m,
+                  const Clip& clip, eng::Sampling sampling) {
+    int64_t area = 0;
+    for (int i = 1; i + 1 < n; ++i) area += cross(minus(corners[i], corners[0]), minus(corners[i + 1], corners[0]));
+    if (area == 0) return;
+    Pt v[4];
+    for (int i = 0; i < n; ++i) v[i] = area > 0 ? corners[i] : corners[n - 1 - i];
+    int64_t minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
+    for (int i = 1; i < n; ++i)
+        minX = std::min(minX, v[i].x), maxX = std::max(maxX, v[i].x), minY = std::min(minY, v[i].y),
+        maxY = std::max(maxY, v[i].y);
+    // Only pixels whose centres are within the corners' box can be inside.
+    const int bx0 = int(std::clamp<int64_t>(minX / 256 - 1, 0, img.width - 1));
+    const int bx1 = int(std::clamp<int64_t>(maxX / 256 + 1, 0, img.width - 1));
+    const int y0 = int(std::clamp<int64_t>(minY / 256 - 1, clip.y0, clip.y1 + 1));
+    const int y1 = int(std::clamp<int64_t>(maxY / 256 + 1, clip.y0 - 1, clip.y1));
+    const Terms tu = terms(m, 0), tv = terms(m, 1);
     for (int y = y0; y <= y1; ++y) {
-        const P p{float(x0) + 0.5f, float(y) + 0.5f};
-        const float w0 = edge(b, c, p), w1 = edge(c, a, p), w2 = edge(a, b, p);
-        auto inside = [&](int k) {
-            const float e0 = w0 + d0 * float(k), e1 = w1 + d1 * float(k), e2 = w2 + d2 * float(k);
-            if (e0 < 0 || e1 < 0 || e2 < 0) return false;
-            return !((e0 == 0 && !tie0) || (e1 == 0 && !tie1) || (e2 == 0 && !tie2));
-        };
-        // A row's pixels inside the triangle are one run from its first to its last.
-        int first = 0, last = x1 - x0;
-        while (first <= last && !inside(first)) ++first;
-        while (last >= first && !inside(last)) --last;
-        if (first > last) continue;
-        const float l0 = (w0 + d0 * float(first)) * inv, l1 = (w1 + d1 * float(first)) * inv,
-                    l2 = (w2 + d2 * float(first)) * inv;
-        const int64_t tx = fixedPos((l0 * ua.x + l1 * ub.x + l2 * uc.x) * tw);
-        const int64_t ty = fixedPos((l0 * ua.y + l1 * ub.y + l2 * uc.y) * th);
-        for (int k = first; k <= last; ++k) {
-            const int x = x0 + k;
+        int first = -1;
+        for (int x = bx0; x <= bx1; ++x) {
+            if (!inside(v, n, x, y)) continue;
+            if (first < 0) first = x;
             if (x < clip.x0 || x > clip.x1) continue;
-            const Px s = tex ? sample(*tex, tx + dtx * (k - first), ty + dty * (k - first), sampling)
-                             : Px{{255, 255, 255, 255}};
+            const int64_t u = position(tu, first, y) + step(tu) * (x - first);
+            const int64_t w = position(tv, first, y) + step(tv) * (x - first);
+            const Px s = tex ? sample(*tex, u, w, sampling) : Px{{255, 255, 255, 255}};
             blend(&img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4], s, q.color,
                   q.blend == eng::BlendMode::Additive);
         }
@@ -133,14 +175,41 @@ inline void draw(const eng::RenderList& list, eng::Image& img, const eng::Raster
         }
         bool finite = true;
         for (const eng::Vec2& t : q.uv) finite = finite && std::isfinite(t.x) && std::isfinite(t.y);
+        Pt c[4];
+        int64_t t[4][2] = {};
+        for (int i = 0; i < 4; ++i) {
+            const float x = (q.corner[i].x - opt.offset.x) * opt.scale;
+            const float y = float(img.height) - (q.corner[i].y - opt.offset.y) * opt.scale;
+            finite = finite && std::isfinite(x) && std::isfinite(y);
+            c[i] = {snap(x), snap(y)};
+            if (q.texture) t[i][0] = texPos(q.uv[i].x, tex.w), t[i][1] = texPos(q.uv[i].y, tex.h);
+        }
         if (!finite) continue;
-        P v[4];
-        for (int i = 0; i < 4; ++i)
-            v[i] = {(q.corner[i].x - opt.offset.x) * opt.scale,
-                    float(img.height) - (q.corner[i].y - opt.offset.y) * opt.scale};
-        const Tex* t = q.texture ? &tex : nullptr;
-        triangle(img, q, t, v[0], v[1], v[2], q.uv[0], q.uv[1], q.uv[2], clip, opt.sampling);
-        triangle(img, q, t, v[0], v[2], v[3], q.uv[0], q.uv[2], q.uv[3], clip, opt.sampling);
+        // Convex: no two corners turn opposite ways, and none doubles back.
+        bool left = false, right = false, back = false;
+        for (int i = 0; i < 4; ++i) {
+            const Pt e = minus(c[(i + 1) % 4], c[i]), f = minus(c[(i + 2) % 4], c[(i + 1) % 4]);
+            const int64_t turn = cross(e, f);
+            left = left || turn > 0;
+            right = right || turn < 0;
+            back = back || (turn == 0 && e.x * f.x + e.y * f.y < 0);
+        }
+        bool parallelogram = std::abs(c[0].x + c[2].x - c[1].x - c[3].x) <= 2 &&
+                             std::abs(c[0].y + c[2].y - c[1].y - c[3].y) <= 2;
+        for (int k = 0; k < 2; ++k) parallelogram = parallelogram && std::abs(t[0][k] + t[2][k] - t[1][k] - t[3][k]) <= 16;
+        auto map = [&](int a, int b) {
+            Map m{c[0], minus(c[a], c[0]), minus(c[b], c[0]), {}, {}, {}};
+            for (int k = 0; k < 2; ++k) m.t0[k] = t[0][k], m.d1[k] = t[a][k] - t[0][k], m.d2[k] = t[b][k] - t[0][k];
+            return m;
+        };
+        const Tex* tx = q.texture ? &tex : nullptr;
+        if (!(left && right) && !back && parallelogram) {
+            shape(img, q, tx, c, 4, map(1, 3), clip, opt.sampling);
+        } else {
+            const Pt t1[3] = {c[0], c[1], c[2]}, t2[3] = {c[0], c[2], c[3]};
+            shape(img, q, tx, t1, 3, map(1, 2), clip, opt.sampling);
+            shape(img, q, tx, t2, 3, map(2, 3), clip, opt.sampling);
+        }
     }
 }
 

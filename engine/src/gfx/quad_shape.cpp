@@ -1,0 +1,167 @@
+#include "quad_shape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace eng::raster {
+
+namespace {
+
+constexpr int64_t kHalf = kSubpixels / 2;  // a pixel centre's offset
+// Snapping moves each corner by up to half a subpixel, so a parallelogram's
+// opposite corners may miss by up to two subpixels in sum.
+constexpr int64_t kCornerSlack = 2;
+// Texture positions (1/65536 texel) that miss a parallelogram by this much
+// at most are one: a 16th of a 256th of a texel.
+constexpr int64_t kTextureSlack = 16;
+constexpr int kMapBits = 16;  // a map's terms below the sampler's 1/65536 texel
+
+// Floor of a / b for b > 0.
+int64_t floorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return q - (a % b != 0 && a < 0);
+}
+Int128 floorDiv(Int128 a, Int128 b) {
+    const Int128 q = a / b;
+    return q - (a % b != 0 && a < 0);
+}
+Point minus(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+int64_t cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
+int64_t clampTexture(Int128 v) { return int64_t(std::clamp<Int128>(v, -kFarTexture, kFarTexture)); }
+
+}  // namespace
+
+int64_t snap(float pixels) {
+    return int64_t(std::floor(double(std::clamp(pixels, -kFarPixels, kFarPixels)) * double(kSubpixels) + 0.5));
+}
+
+int64_t texturePosition(float coordinate, int texels) {
+    const double at = double(coordinate) * double(texels) * 65536.0 - 32768.0;
+    return int64_t(std::floor(std::clamp(at, -double(kFarTexture), double(kFarTexture)) + 0.5));
+}
+
+int64_t TextureRows::at(int k, int64_t x) const {
+    return clampTexture((row[k] + across[k] * x + (Int128(1) << (kMapBits - 1))) >> kMapBits);
+}
+
+bool setUpShape(const Point* in, int n, int rowFrom, int rowTo, Shape& s) {
+    int64_t area = 0;
+    for (int i = 1; i + 1 < n; ++i) area += cross(minus(in[i], in[0]), minus(in[i + 1], in[0]));
+    if (area == 0) return false;
+    // Wound so that inside is where every edge function is positive.
+    Point v[4];
+    for (int i = 0; i < n; ++i) v[i] = area > 0 ? in[i] : in[n - 1 - i];
+    int64_t minY = v[0].y, maxY = v[0].y;
+    for (int i = 1; i < n; ++i) minY = std::min(minY, v[i].y), maxY = std::max(maxY, v[i].y);
+    // Rows whose centres are within the corners' height.
+    int64_t y0 = std::max<int64_t>(rowFrom, -floorDiv(kHalf - minY, kSubpixels));
+    int64_t y1 = std::min<int64_t>(rowTo, floorDiv(maxY - kHalf, kSubpixels));
+    // A level edge bounds the rows alone: one going right is the top of
+    // the inside and owns no ties, one going left is the bottom and owns them.
+    for (int i = 0; i < n; ++i) {
+        const Point a = v[i], b = v[(i + 1) % n];
+        if (a.y != b.y) continue;
+        if (b.x > a.x) y0 = std::max(y0, -floorDiv(kHalf - 1 - a.y, kSubpixels));
+        else if (b.x < a.x) y1 = std::min(y1, floorDiv(a.y - kHalf, kSubpixels));
+    }
+    if (y0 > y1) return false;
+    s.y0 = int(y0), s.y1 = int(y1);
+    s.lows = s.highs = 0;
+    s.textured = false;
+    // Every other edge bounds the columns of each row: with f its edge
+    // function at column 0 (less one where it owns no ties), a centre is
+    // inside where f - x * 256 * dy >= 0.
+    for (int i = 0; i < n; ++i) {
+        const Point a = v[i], b = v[(i + 1) % n];
+        const int64_t dx = b.x - a.x, dy = b.y - a.y;
+        if (dy == 0) continue;
+        const int64_t bias = dy > 0 ? 0 : 1;  // edges going down own their ties
+        const int64_t f = dx * (y0 * kSubpixels + kHalf - a.y) - dy * (kHalf - a.x) - bias;
+        EdgeWalk w;
+        w.den = kSubpixels * std::abs(dy);
+        w.q = floorDiv(f, w.den);
+        w.r = f - w.q * w.den;
+        const int64_t step = kSubpixels * dx;
+        w.sq = floorDiv(step, w.den);
+        w.sr = step - w.sq * w.den;
+        // Down the image: x <= floor(f / den). Up: x >= -floor(f / den).
+        if (dy > 0) {
+            if (s.highs == 3) return false;  // not convex
+            s.high[s.highs++] = w;
+        } else {
+            if (s.lows == 3) return false;
+            s.low[s.lows++] = w;
+        }
+    }
+    return true;
+}
+
+void setUpTexture(const TextureMap& m, Shape& s) {
+    // At a pixel centre p, with a = p - origin, the position is
+    // t0 + (cross(a, e2) * d1 + cross(e1, a) * d2) / det: linear in x and y.
+    Int128 det = cross(m.e1, m.e2);
+    const Int128 sign = det < 0 ? -1 : 1;
+    det *= sign;
+    s.textured = true;
+    const Point a0{kHalf - m.origin.x, kHalf - m.origin.y};  // a at the centre of pixel 0, 0
+    constexpr Int128 kScale = Int128(1) << kMapBits;
+    for (int k = 0; k < 2; ++k) {
+        TextureRows& t = s.tex;
+        if (det == 0) {  // no area: one position throughout
+            t.row[k] = Int128(m.t0[k]) * kScale, t.down[k] = t.across[k] = 0, t.step[k] = 0;
+            continue;
+        }
+        const Int128 d1 = m.d1[k], d2 = m.d2[k];
+        const Int128 across = kSubpixels * (m.e2.y * d1 - m.e1.y * d2) * kScale * sign;
+        const Int128 down = kSubpixels * (m.e1.x * d2 - m.e2.x * d1) * kScale * sign;
+        const Int128 base = (cross(a0, m.e2) * d1 + cross(m.e1, a0) * d2) * kScale * sign;
+        t.across[k] = floorDiv(across, det);
+        t.down[k] = floorDiv(down, det);
+        t.row[k] = Int128(m.t0[k]) * kScale + floorDiv(base, det) + t.down[k] * s.y0;
+        t.step[k] = clampTexture((t.across[k] + kScale / 2) >> kMapBits);
+    }
+}
+
+QuadPieces piecesOf(const Point c[4], const int64_t tex[4][2]) {
+    QuadPieces p;
+    // Convex: every turn the same way (a straight corner is no turn, a
+    // corner that doubles back is not convex).
+    int left = 0, right = 0;
+    bool back = false;
+    for (int i = 0; i < 4; ++i) {
+        const Point e = minus(c[(i + 1) % 4], c[i]), f = minus(c[(i + 2) % 4], c[(i + 1) % 4]);
+        const int64_t turn = cross(e, f);
+        if (turn > 0) ++left;
+        else if (turn < 0) ++right;
+        else if (e.x * f.x + e.y * f.y < 0) back = true;
+    }
+    const bool convex = !(left && right) && !back;
+    auto misses = [](int64_t a, int64_t b, int64_t cc, int64_t d, int64_t slack) { return std::abs(a + cc - b - d) > slack; };
+    bool parallelogram = !misses(c[0].x, c[1].x, c[2].x, c[3].x, kCornerSlack) &&
+                         !misses(c[0].y, c[1].y, c[2].y, c[3].y, kCornerSlack);
+    for (int k = 0; k < 2; ++k)
+        parallelogram = parallelogram && !misses(tex[0][k], tex[1][k], tex[2][k], tex[3][k], kTextureSlack);
+    auto mapOf = [&](int a, int b, TextureMap& m) {
+        m.origin = c[0];
+        m.e1 = minus(c[a], c[0]);
+        m.e2 = minus(c[b], c[0]);
+        for (int k = 0; k < 2; ++k) m.t0[k] = tex[0][k], m.d1[k] = tex[a][k] - tex[0][k], m.d2[k] = tex[b][k] - tex[0][k];
+    };
+    if (convex && parallelogram) {
+        p.count = 1;
+        p.corners[0] = 4;
+        for (int i = 0; i < 4; ++i) p.v[0][i] = c[i];
+        mapOf(1, 3, p.map[0]);
+        return p;
+    }
+    p.count = 2;
+    p.corners[0] = p.corners[1] = 3;
+    p.v[0][0] = c[0], p.v[0][1] = c[1], p.v[0][2] = c[2];
+    p.v[1][0] = c[0], p.v[1][1] = c[2], p.v[1][2] = c[3];
+    mapOf(1, 2, p.map[0]);
+    mapOf(2, 3, p.map[1]);
+    return p;
+}
+
+}  // namespace eng::raster
