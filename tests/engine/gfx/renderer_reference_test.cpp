@@ -1,5 +1,6 @@
 // The fast rasterizer against the plain one: many small scenes of turned,
-// stretched, flipped and clamped quads over textures with transparent runs,
+// stretched, flipped and clamped quads (and some of other shapes: skewed,
+// bow-ties, corners doubled or far away) over textures with transparent runs,
 // colour without alpha and channels brighter than their alpha, and over
 // coverage-only textures; tinted and plain, normal and additive, bilinear
 // and nearest, whole and clipped.
@@ -98,6 +99,20 @@ TEST(RendererMatchesReference, RandomScenes) {
             float u1 = u0 + rng.real(0.05f, 1.0f), v1 = v0 + rng.real(0.05f, 1.0f);
             if (rng.in(0, 3) == 0) std::swap(u0, u1);
             addTextureQuad(list, world, rect, tex, u0, v0, u1, v1, color, blend);
+            // Some quads of other shapes, drawn as their two triangles:
+            // corners or texture coordinates moved off the parallelogram, a
+            // bow-tie, a corner doubled, a corner far away.
+            Quad& q = list.quads.back();
+            switch (rng.in(0, 11)) {
+            case 0:
+                for (Vec2& c : q.corner) c.x += rng.real(-8, 8), c.y += rng.real(-8, 8);
+                break;
+            case 1: q.uv[2].x += rng.real(-0.3f, 0.3f); break;
+            case 2: std::swap(q.corner[1], q.corner[2]); break;
+            case 3: q.corner[2] = q.corner[1]; break;
+            case 4: q.corner[rng.in(0, 3)].x = rng.in(0, 1) ? 3e7f : -2e6f; break;
+            default: break;
+            }
         }
         RasterOptions opt;
         opt.sampling = rng.in(0, 4) == 0 ? Sampling::Nearest : Sampling::Bilinear;
@@ -117,17 +132,23 @@ TEST(RendererMatchesReference, RandomScenes) {
 
 // Edges exactly through pixel centres, where only the tie rule says which
 // side a pixel is on: upright edges at half pixels, a diamond's slopes of
-// one through centres, and a quad's diagonal shared by its two triangles.
+// one through centres, a quad's diagonal shared by its two triangles, and
+// slivers along a row of centres.
 TEST(RendererMatchesReference, EdgesThroughPixelCentres) {
     constexpr int kW = 48, kH = 40;
     Lcg rng{777};
     const RefPtr<Texture> tex = texture("17x13", 17, 13, rng);
     struct Shape { Vec2 corner[4]; };
+    constexpr float kSub = 1.f / 256;
     const Shape shapes[] = {
         {{{3.5f, 4.5f}, {20.5f, 4.5f}, {20.5f, 15.5f}, {3.5f, 15.5f}}},      // upright
         {{{34.5f, 2.5f}, {44.5f, 12.5f}, {34.5f, 22.5f}, {24.5f, 12.5f}}},  // diamond
         {{{5.5f, 20.5f}, {15.5f, 22.5f}, {13.5f, 37.5f}, {2.5f, 30.5f}}},   // turned, diagonal through centres
         {{{40.5f, 38.5f}, {22.5f, 38.5f}, {22.5f, 25.5f}, {40.5f, 25.5f}}}, // upright, mirrored
+        // Slivers a subpixel high along a row of centres: a bow-tie, which
+        // snapping leaves within a parallelogram's slack, and a parallelogram.
+        {{{2.5f, 18.5f}, {30.5f, 18.5f + kSub}, {30.5f, 18.5f}, {2.5f, 18.5f + kSub}}},
+        {{{2.5f, 19.5f}, {30.5f, 19.5f + kSub}, {30.5f, 19.5f + 2 * kSub}, {2.5f, 19.5f + kSub}}},
     };
     for (const BlendMode blend : {BlendMode::Normal, BlendMode::Additive}) {
         RenderList list;
@@ -146,6 +167,59 @@ TEST(RendererMatchesReference, EdgesThroughPixelCentres) {
             SoftwareRenderer(vectors).draw(list, fast, {});
             for (int y = 0; y < kH; ++y)
                 for (int x = 0; x < kW; ++x) ASSERT_EQ(fast.at(x, y), plain.at(x, y)) << "pixel " << x << "," << y;
+        }
+    }
+}
+
+// Quads that share corners cover every pixel on their shared edges exactly
+// once: a lattice of cells, larger than the image, drawn adding 1 to red,
+// must leave every pixel at 1. Upright and turned, corners on pixel
+// corners, on pixel centres and in between, and lattices moved off the
+// parallelogram (each cell then two triangles, beside cells that are one).
+TEST(RendererMatchesReference, QuadsSharingCornersCoverEachPixelOnce) {
+    constexpr int kW = 61, kH = 47, kCells = 24;
+    struct Case {
+        const char* name;
+        float cell, angle, dx, dy, jitter;
+    } cases[] = {
+        {"on pixel corners", 4, 0, 0, 0, 0},
+        {"on pixel centres", 3, 0, 0.5f, 0.5f, 0},
+        {"fractional", 5.37f, 0, 0.3f, 0.71f, 0},
+        {"turned", 6.1f, 0.41f, 0.2f, 0.9f, 0},
+        {"turned by an eighth, through centres", 4.2426407f, 0.7853982f, 0.5f, 0.5f, 0},
+        {"moved off the parallelogram", 5.5f, 0.2f, 0.1f, 0.3f, 1.4f},
+    };
+    Lcg rng{99};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float cs = std::cos(c.angle), sn = std::sin(c.angle);
+        Vec2 at[kCells + 1][kCells + 1];
+        for (int i = 0; i <= kCells; ++i)
+            for (int j = 0; j <= kCells; ++j) {
+                const float x = (float(j) - kCells / 2) * c.cell, y = (float(i) - kCells / 2) * c.cell;
+                // Every other lattice row moved: some cells skewed, some not.
+                const float jx = (i % 2) ? rng.real(-c.jitter, c.jitter) : 0.f;
+                at[i][j] = {kW / 2 + c.dx + x * cs - y * sn + jx, kH / 2 + c.dy + x * sn + y * cs};
+            }
+        RenderList list;
+        for (int i = 0; i < kCells; ++i)
+            for (int j = 0; j < kCells; ++j) {
+                Quad& q = list.quads.emplace_back();
+                q.corner[0] = at[i][j], q.corner[1] = at[i][j + 1], q.corner[2] = at[i + 1][j + 1],
+                q.corner[3] = at[i + 1][j];
+                q.color = {1, 0, 0, 255};
+                q.blend = BlendMode::Additive;
+            }
+        Image plain(kW, kH, {0, 0, 0, 255});
+        reference::draw(list, plain, {});
+        for (auto vectors : {SoftwareRenderer::Vectors::Widest, SoftwareRenderer::Vectors::Portable}) {
+            Image fast(kW, kH, {0, 0, 0, 255});
+            SoftwareRenderer(vectors).draw(list, fast, {});
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    ASSERT_EQ(fast.at(x, y).r, 1) << "pixel " << x << "," << y;
+                    ASSERT_EQ(plain.at(x, y).r, 1) << "reference, pixel " << x << "," << y;
+                }
         }
     }
 }
