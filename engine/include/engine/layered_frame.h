@@ -14,6 +14,8 @@
 //
 // Tiles that draw the same quads side by side are drawn as one clipped
 // area, so a quad as wide as the screen is not set up again for every tile.
+// A frame in which no tile can keep anything (the backdrop under all of
+// them moved) is drawn whole, with none of that bookkeeping.
 // Drawing clipped gives the pixels a whole drawing gives (the renderer's
 // rule), so a quad drawn into the base and copied lands as it would have.
 #include <cstddef>
@@ -60,7 +62,12 @@ private:
     struct Interval {
         uint32_t from = 0, to = 0;  // quads [from, to) of the list
     };
-    void bin(const RenderList& list, const RasterOptions& options);
+    // Each quad's key and pixels.
+    void measure(const RenderList& list, const RasterOptions& options);
+    // Per tile, the quads whose pixels touch it, in order.
+    void bin(const std::vector<PixelRect>& bounds, std::vector<uint32_t>& start, std::vector<uint32_t>& quads);
+    // Whether no tile keeps anything of the last frame (or there is none).
+    bool nothingKept() const;
     PixelRect tileRect(int tx, int ty) const;
     // Draws, for each tile, the quads of its interval that touch it, in
     // order, merging neighbours that draw the same quads.
@@ -81,8 +88,10 @@ private:
     // This list's quads and, per tile, the ones that touch it (offsets into
     // tileQuads_, tilesX_ * tilesY_ + 1 of them), and the same of the last list.
     std::vector<QuadKey> keys_, lastKeys_;
-    std::vector<PixelRect> bounds_;
+    std::vector<PixelRect> bounds_, lastBounds_;
     std::vector<uint32_t> tileStart_, tileQuads_, lastTileStart_, lastTileQuads_;
+    // Whether the last list's tiles were sorted out (a frame drawn whole leaves it to the next).
+    bool lastBinned_ = false;
     // Per tile: how many of the last list's quads the base holds drawn.
     std::vector<uint32_t> baseCount_;
     std::vector<PixelRect> changed_;

@@ -53,19 +53,11 @@ PixelRect LayeredFrame::tileRect(int tx, int ty) const {
     return {x, y, std::min(tileW_, width_ - x), std::min(tileH_, height_ - y)};
 }
 
-void LayeredFrame::bin(const RenderList& list, const RasterOptions& options) {
-    const size_t tiles = size_t(tilesX_) * size_t(tilesY_);
+void LayeredFrame::measure(const RenderList& list, const RasterOptions& options) {
     keys_.resize(list.quads.size());
-    tileStart_.assign(tiles + 1, 0);
-    // Each quad's pixels, kept for the second pass; a quad that draws
-    // nothing (no opacity, off the frame) touches no tile.
+    // Each quad's pixels; a quad that draws nothing (no opacity, off the
+    // frame) touches no tile.
     bounds_.resize(list.quads.size());
-    auto forTiles = [&](const PixelRect& b, auto&& visit) {
-        if (b.empty()) return;
-        for (int ty = b.y / tileH_; ty <= (b.y + b.h - 1) / tileH_; ++ty)
-            for (int tx = b.x / tileW_; tx <= (b.x + b.w - 1) / tileW_; ++tx)
-                visit(size_t(ty) * size_t(tilesX_) + size_t(tx));
-    };
     for (size_t i = 0; i < list.quads.size(); ++i) {
         const Quad& q = list.quads[i];
         keys_[i] = keyOf(q);
@@ -78,15 +70,36 @@ void LayeredFrame::bin(const RenderList& list, const RasterOptions& options) {
             for (Vec2& c : moved.corner) c = c - options.offset;
             bounds_[i] = quadBounds(moved, width_, height_, options.scale);
         }
-        forTiles(bounds_[i], [&](size_t t) { ++tileStart_[t + 1]; });
     }
-    for (size_t t = 0; t < tiles; ++t) tileStart_[t + 1] += tileStart_[t];
-    tileQuads_.resize(tileStart_[tiles]);
+}
+
+void LayeredFrame::bin(const std::vector<PixelRect>& bounds, std::vector<uint32_t>& start,
+                       std::vector<uint32_t>& quads) {
+    const size_t tiles = size_t(tilesX_) * size_t(tilesY_);
+    start.assign(tiles + 1, 0);
+    auto forTiles = [&](const PixelRect& b, auto&& visit) {
+        if (b.empty()) return;
+        for (int ty = b.y / tileH_; ty <= (b.y + b.h - 1) / tileH_; ++ty)
+            for (int tx = b.x / tileW_; tx <= (b.x + b.w - 1) / tileW_; ++tx)
+                visit(size_t(ty) * size_t(tilesX_) + size_t(tx));
+    };
+    for (const PixelRect& b : bounds) forTiles(b, [&](size_t t) { ++start[t + 1]; });
+    for (size_t t = 0; t < tiles; ++t) start[t + 1] += start[t];
+    quads.resize(start[tiles]);
     // Filled in list order, so each tile's quads stay in drawing order.
     std::vector<uint32_t>& fill = gather_;
-    fill.assign(tileStart_.begin(), tileStart_.end() - 1);
-    for (size_t i = 0; i < list.quads.size(); ++i)
-        forTiles(bounds_[i], [&](size_t t) { tileQuads_[fill[t]++] = uint32_t(i); });
+    fill.assign(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < bounds.size(); ++i)
+        forTiles(bounds[i], [&](size_t t) { quads[fill[t]++] = uint32_t(i); });
+}
+
+bool LayeredFrame::nothingKept() const {
+    if (!valid_) return true;
+    // The first quad of both lists touches every tile and changed: every
+    // tile's quads differ from its first on.
+    const PixelRect all{0, 0, width_, height_};
+    return !keys_.empty() && !lastKeys_.empty() && !(keys_[0] == lastKeys_[0]) && bounds_[0] == all &&
+           lastBounds_[0] == all;
 }
 
 void LayeredFrame::drawClipped(Image& image, uint32_t from, uint32_t to, int tx0, int ty0, int tx1, int ty1,
@@ -179,14 +192,25 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
         valid_ = false;
     }
     if (width_ == 0 || height_ == 0) return changed_;
-    bin(list, options_);
+    measure(list, options_);
     const size_t tiles = size_t(tilesX_) * size_t(tilesY_);
-    if (!valid_) {
-        lastKeys_.clear();
-        lastTileStart_.assign(tiles + 1, 0);
-        lastTileQuads_.clear();
+    if (nothingKept()) {
+        // No tile keeps anything (a shake moves the backdrop under all of
+        // them): the list is drawn whole, and the tiles' quads are only
+        // sorted out when a later frame compares with this one.
+        fillRect(frame_, {0, 0, width_, height_}, clearRow_);
+        renderer_.draw(list, frame_, options_);
+        for (const PixelRect& b : bounds_) clippedPixels_ += b.area();
+        changed_.push_back({0, 0, width_, height_});
         baseCount_.assign(tiles, 0);
+        lastBinned_ = false;
+        std::swap(keys_, lastKeys_);
+        std::swap(bounds_, lastBounds_);
+        valid_ = true;
+        return changed_;
     }
+    bin(bounds_, tileStart_, tileQuads_);
+    if (!lastBinned_) bin(lastBounds_, lastTileStart_, lastTileQuads_);
     const auto n = uint32_t(list.quads.size());
     // Where each tile's quads stop being the ones it drew last: from there on it draws anew.
     newBase_.resize(tiles);
@@ -196,7 +220,7 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
         const uint32_t ls = lastTileStart_[t], ln = lastTileStart_[t + 1] - ls;
         uint32_t m = 0;
         while (m < cn && m < ln && keys_[tileQuads_[cs + m]] == lastKeys_[lastTileQuads_[ls + m]]) ++m;
-        if (valid_ && m == cn && m == ln) {
+        if (m == cn && m == ln) {
             newBase_[t] = baseCount_[t];
             continue;
         }
@@ -273,6 +297,8 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
     }
     changed_.resize(kept);
     std::swap(keys_, lastKeys_);
+    std::swap(bounds_, lastBounds_);
+    lastBinned_ = true;
     std::swap(tileStart_, lastTileStart_);
     std::swap(tileQuads_, lastTileQuads_);
     std::swap(baseCount_, newBase_);

@@ -84,6 +84,13 @@ TEST(LayeredFrame, EveryFrameIsTheWholeListDrawnOverTheClearColour) {
              s.move(2, 0.25f);
              if (f == 3 || f == 5) s.list.quads.erase(s.list.quads.begin() + (f == 3 ? 1 : 0));
          }},
+        {"the whole scene shakes, then settles but for a sprite",
+         [](Scene& s, int f) {
+             if (f <= 4)
+                 for (size_t q = 0; q < s.list.quads.size(); ++q) s.move(q, f % 2 ? 0.35f : -0.35f);
+             else
+                 s.move(2, 0.3f);
+         }},
         {"a front quad changes every other frame",
          [](Scene& s, int f) { s.list.quads[1].color.g = f % 2 ? 180 : 255; }},
         {"the window is resized and back",
