@@ -9,6 +9,7 @@
 #include "engine/damage.h"
 #include "engine/geometry.h"
 #include "engine/render_list.h"
+#include "engine/texel_coverage.h"
 
 namespace eng {
 
@@ -47,8 +48,13 @@ public:
     // Draws `list` in order over what `image` already holds, inside options.clip.
     void draw(const RenderList& list, Image& image, const RasterOptions& options = {});
 
+    // Where the textures it drew are transparent or opaque: each quad is
+    // drawn only where its texels can show (engine/texel_reach.h).
+    TexelCoverageCache& coverage() { return coverage_; }
+
 private:
     bool wide_ = false;
+    TexelCoverageCache coverage_;
 };
 
 // Draws the quads in order over what `image` already holds.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <cmath>
 
+#include "engine/texel_reach.h"
 #include "quad_shape.h"
 #include "stb_image_write.h"
 
@@ -318,6 +319,7 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
     const Texture* lastTexture = nullptr;
     bool usable = true;
     Sampler smp(nullptr);
+    TexelCoverage* coverage = nullptr;
     for (const Quad& q : list.quads) {
         if (q.color.a == 0) continue;
         if (q.texture != lastTexture) {
@@ -326,6 +328,7 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
             usable = !q.texture || (q.texture->storedWidth() > 0 && q.texture->storedHeight() > 0 &&
                                     q.texture->pixels().size() >= q.texture->byteSize());
             if (usable) smp = Sampler(q.texture);
+            coverage = usable && q.texture ? coverage_.of(*q.texture) : nullptr;
         }
         if (!usable) continue;
         bool finite = true;
@@ -346,6 +349,19 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
         // Outside the clip: no texels to prepare, no rows to walk.
         if (maxX < float(clip.x0) || minX > float(clip.x1 + 1) || maxY < float(clip.y0) || minY > float(clip.y1 + 1))
             continue;
+        // Only where its texels can show: the rest of it changes nothing.
+        Clip quadClip = clip;
+        if (coverage) {
+            const Vec2 screen[4] = {{v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, {v[3].x, v[3].y}};
+            const Reach reach = reachOf(screen, q.uv, smp.w, smp.h, opt.sampling,
+                                        coverage->nonZeroWithin(*q.texture, texelsRead(q.uv, smp.w, smp.h, opt.sampling)));
+            if (reach.kind == Reach::Nothing) continue;
+            if (reach.kind == Reach::Within) {
+                quadClip = {std::max(clip.x0, reach.box.x0), std::max(clip.y0, reach.box.y0),
+                            std::min(clip.x1, reach.box.x1), std::min(clip.y1, reach.box.y1)};
+                if (quadClip.x0 > quadClip.x1 || quadClip.y0 > quadClip.y1) continue;
+            }
+        }
         raster::Point corner[4];
         int64_t tex[4][2] = {};
         for (int i = 0; i < 4; ++i) {
@@ -359,9 +375,9 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
         const raster::QuadPieces pieces = raster::piecesOf(corner, tex);
         for (int p = 0; p < pieces.count; ++p) {
             raster::Shape shape;
-            if (!raster::setUpShape(pieces.v[p], pieces.corners[p], clip.y0, clip.y1, shape)) continue;
+            if (!raster::setUpShape(pieces.v[p], pieces.corners[p], quadClip.y0, quadClip.y1, shape)) continue;
             if (q.texture) raster::setUpTexture(pieces.map[p], shape);
-            fill(image, smp, tint, shape, clip);
+            fill(image, smp, tint, shape, quadClip);
         }
     }
 }

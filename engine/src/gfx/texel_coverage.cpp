@@ -1,0 +1,133 @@
+#include "engine/texel_coverage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace eng {
+
+TexelCoverage::TexelCoverage(const Texture& texture)
+    : width_(std::max(texture.storedWidth(), 0)),
+      height_(std::max(texture.storedHeight(), 0)),
+      cellsX_((width_ + kCell - 1) / kCell),
+      cellsY_((height_ + kCell - 1) / kCell),
+      format_(texture.format()),
+      version_(texture.version()),
+      cells_(size_t(cellsX_) * size_t(cellsY_), 0) {}
+
+uint8_t TexelCoverage::cellAt(const Texture& texture, int cx, int cy) {
+    uint8_t& cell = cells_[size_t(cy) * size_t(cellsX_) + size_t(cx)];
+    if (cell & kKnown) return cell;
+    const uint8_t* px = texture.pixels().data();
+    const int x0 = cx * kCell, x1 = std::min(width_, x0 + kCell), y0 = cy * kCell, y1 = std::min(height_, y0 + kCell);
+    bool any = false, opaque = true;
+    if (format_ == PixelFormat::A8) {
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = px + size_t(y) * size_t(width_);
+            uint8_t orBits = 0, andBits = 255;
+            for (int x = x0; x < x1; ++x) orBits |= row[x], andBits &= row[x];
+            any = any || orBits != 0;
+            opaque = opaque && andBits == 255;
+        }
+    } else {
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = px + (size_t(y) * size_t(width_) + size_t(x0)) * 4;
+            uint32_t orBits = 0, andBits = ~0u;
+            for (int x = x0; x < x1; ++x, row += 4) {
+                uint32_t v;
+                std::memcpy(&v, row, 4);
+                orBits |= v;
+                andBits &= v;
+            }
+            any = any || orBits != 0;
+            opaque = opaque && (andBits >> 24) == 255;  // alpha is the fourth byte
+        }
+    }
+    cell = uint8_t(kKnown | (any ? kAnyTexel : 0) | (opaque ? kOpaque : 0));
+    return cell;
+}
+
+namespace {
+// `window` cut to a width x height texture; empty when it misses it.
+TexelBox within(TexelBox w, int width, int height) {
+    return {std::max(w.x0, 0), std::max(w.y0, 0), std::min(w.x1, width - 1), std::min(w.y1, height - 1)};
+}
+}  // namespace
+
+TexelBox TexelCoverage::nonZeroWithin(const Texture& texture, TexelBox window) {
+    window = within(window, width_, height_);
+    if (window.empty()) return {};
+    if (haveLast_ && window == lastWindow_) return lastAnswer_;
+    int cx0 = cellsX_, cy0 = cellsY_, cx1 = -1, cy1 = -1;
+    for (int cy = window.y0 / kCell; cy <= window.y1 / kCell; ++cy)
+        for (int cx = window.x0 / kCell; cx <= window.x1 / kCell; ++cx)
+            if (cellAt(texture, cx, cy) & kAnyTexel) {
+                cx0 = std::min(cx0, cx), cx1 = std::max(cx1, cx);
+                cy0 = std::min(cy0, cy), cy1 = std::max(cy1, cy);
+            }
+    TexelBox found;
+    if (cx1 >= 0)
+        found = {std::max(window.x0, cx0 * kCell), std::max(window.y0, cy0 * kCell),
+                 std::min(window.x1, cx1 * kCell + kCell - 1), std::min(window.y1, cy1 * kCell + kCell - 1)};
+    lastWindow_ = window, lastAnswer_ = found, haveLast_ = true;
+    return found;
+}
+
+bool TexelCoverage::opaqueWithin(const Texture& texture, TexelBox window) {
+    const TexelBox cut = within(window, width_, height_);
+    if (window.empty() || !(cut == window)) return false;
+    for (int cy = window.y0 / kCell; cy <= window.y1 / kCell; ++cy)
+        for (int cx = window.x0 / kCell; cx <= window.x1 / kCell; ++cx)
+            if (!(cellAt(texture, cx, cy) & kOpaque)) return false;
+    return true;
+}
+
+void TexelCoverage::forgetRows(int top, int bottom) {
+    top = std::clamp(top, 0, height_);
+    bottom = std::clamp(bottom, top, height_);
+    if (top == bottom) return;
+    const size_t from = size_t(top / kCell) * size_t(cellsX_), to = size_t((bottom - 1) / kCell + 1) * size_t(cellsX_);
+    std::fill(cells_.begin() + std::ptrdiff_t(from), cells_.begin() + std::ptrdiff_t(to), uint8_t(0));
+    haveLast_ = false;
+}
+
+void TexelCoverage::follow(const Texture& texture) {
+    if (texture.version() == version_) return;
+    const auto [top, bottom] = texture.changedRowsSince(version_);
+    forgetRows(top, bottom);
+    version_ = texture.version();
+}
+
+TexelCoverage* TexelCoverageCache::of(const Texture& texture) {
+    if (texture.storedWidth() <= 0 || texture.storedHeight() <= 0 || texture.pixels().size() < texture.byteSize())
+        return nullptr;
+    auto fits = [&](const Entry& e) {
+        return e.id == texture.id() && e.storedWidth == texture.storedWidth() &&
+               e.storedHeight == texture.storedHeight();
+    };
+    ++clock_;
+    if (last_ >= entries_.size() || !fits(entries_[last_])) {
+        auto it = std::find_if(entries_.begin(), entries_.end(), fits);
+        if (it == entries_.end()) {
+            // A new stored size is a new picture: its old cells go.
+            it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == texture.id(); });
+            if (it == entries_.end() && entries_.size() < kEntries) it = entries_.emplace(entries_.end(), Entry{0, 0, 0, 0, TexelCoverage(texture)});
+            else if (it == entries_.end())
+                it = std::min_element(entries_.begin(), entries_.end(),
+                                      [](const Entry& a, const Entry& b) { return a.used < b.used; });
+            *it = Entry{texture.id(), texture.storedWidth(), texture.storedHeight(), 0, TexelCoverage(texture)};
+        }
+        last_ = size_t(it - entries_.begin());
+    }
+    Entry& e = entries_[last_];
+    e.used = clock_;
+    e.coverage.follow(texture);
+    return &e.coverage;
+}
+
+size_t TexelCoverageCache::bytes() const {
+    size_t n = entries_.size() * sizeof(Entry);
+    for (const Entry& e : entries_) n += e.coverage.bytes();
+    return n;
+}
+
+}  // namespace eng
