@@ -306,6 +306,9 @@ SoftwareRenderer::SoftwareRenderer(Vectors vectors) {
 #endif
 }
 
+// Screen area in pixels from which a quad's clip is cut to its texels' reach.
+constexpr float kWorthNarrowing = 32 * 32;
+
 void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOptions& opt) {
     if (image.width <= 0 || image.height <= 0) return;
     Clip clip{0, 0, image.width - 1, image.height - 1};
@@ -350,8 +353,9 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
         if (maxX < float(clip.x0) || minX > float(clip.x1 + 1) || maxY < float(clip.y0) || minY > float(clip.y1 + 1))
             continue;
         // Only where its texels can show: the rest of it changes nothing.
+        // (Not worth the look for a small quad: particles, glyphs.)
         Clip quadClip = clip;
-        if (coverage) {
+        if (coverage && (maxX - minX) * (maxY - minY) >= kWorthNarrowing) {
             const Vec2 screen[4] = {{v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, {v[3].x, v[3].y}};
             const Reach reach = reachOf(screen, q.uv, smp.w, smp.h, opt.sampling,
                                         coverage->nonZeroWithin(*q.texture, texelsRead(q.uv, smp.w, smp.h, opt.sampling)));

@@ -75,6 +75,8 @@ TEST(TexelReach, SpritesWithTransparentMarginsDrawAsWhole) {
         inked("a8 margins", 31, 17, {kC, 0, 3 * kC - 1, kC - 1}, rng, PixelFormat::A8),
         inked("unaligned", 37, 29, {9, 7, 25, 20}, rng, PixelFormat::Rgba8),
         inked("one texel", 9, 9, {4, 4, 4, 4}, rng, PixelFormat::Rgba8),
+        // Big enough to be cut when drawn a third of its size.
+        inked("big", 160, 120, {5 * kC, 4 * kC, 15 * kC - 1, 11 * kC - 1}, rng, PixelFormat::Rgba8),
     };
     {
         std::vector<uint8_t> px(128 * 64 * 4, 0);
