@@ -15,7 +15,6 @@ constexpr int64_t kCornerSlack = 2;
 // Texture positions (1/65536 texel) that miss a parallelogram by this much
 // at most are one: a 16th of a 256th of a texel.
 constexpr int64_t kTextureSlack = 16;
-constexpr int kMapBits = 16;  // a map's terms below the sampler's 1/65536 texel
 
 // Floor of a / b for b > 0.
 int64_t floorDiv(int64_t a, int64_t b) {
@@ -41,10 +40,6 @@ int64_t texturePosition(float coordinate, int texels) {
     return int64_t(std::floor(std::clamp(at, -double(kFarTexture), double(kFarTexture)) + 0.5));
 }
 
-int64_t TextureRows::at(int k, int64_t x) const {
-    return clampTexture((row[k] + across[k] * x + (Int128(1) << (kMapBits - 1))) >> kMapBits);
-}
-
 bool setUpShape(const Point* in, int n, int rowFrom, int rowTo, Shape& s) {
     int64_t area = 0;
     for (int i = 1; i + 1 < n; ++i) area += cross(minus(in[i], in[0]), minus(in[i + 1], in[0]));
@@ -67,7 +62,7 @@ bool setUpShape(const Point* in, int n, int rowFrom, int rowTo, Shape& s) {
     }
     if (y0 > y1) return false;
     s.y0 = int(y0), s.y1 = int(y1);
-    s.lows = s.highs = 0;
+    int lows = 0, highs = 0;
     s.textured = false;
     // Every other edge bounds the columns of each row: with f its edge
     // function at column 0 (less one where it owns no ties), a centre is
@@ -87,13 +82,15 @@ bool setUpShape(const Point* in, int n, int rowFrom, int rowTo, Shape& s) {
         w.sr = step - w.sq * w.den;
         // Down the image: x <= floor(f / den). Up: x >= -floor(f / den).
         if (dy > 0) {
-            if (s.highs == 3) return false;  // not convex
-            s.high[s.highs++] = w;
+            if (highs == Shape::kSide) return false;  // not convex
+            s.high[highs++] = w;
         } else {
-            if (s.lows == 3) return false;
-            s.low[s.lows++] = w;
+            if (lows == Shape::kSide) return false;
+            s.low[lows++] = w;
         }
     }
+    for (; lows < Shape::kSide; ++lows) s.low[lows] = EdgeWalk{};
+    for (; highs < Shape::kSide; ++highs) s.high[highs] = EdgeWalk{};
     return true;
 }
 
@@ -127,7 +124,7 @@ QuadPieces piecesOf(const Point c[4], const int64_t tex[4][2]) {
     QuadPieces p;
     // Convex: every turn the same way (a straight corner is no turn, a
     // corner that doubles back is not convex).
-    int left = 0, right = 0;
+    int left = 0, right = 0, up = 0, down = 0;
     bool back = false;
     for (int i = 0; i < 4; ++i) {
         const Point e = minus(c[(i + 1) % 4], c[i]), f = minus(c[(i + 2) % 4], c[(i + 1) % 4]);
@@ -135,8 +132,12 @@ QuadPieces piecesOf(const Point c[4], const int64_t tex[4][2]) {
         if (turn > 0) ++left;
         else if (turn < 0) ++right;
         else if (e.x * f.x + e.y * f.y < 0) back = true;
+        up += e.y < 0;
+        down += e.y > 0;
     }
-    const bool convex = !(left && right) && !back;
+    // (Snapping may tilt a level edge of a near parallelogram: three
+    // edges on one side then.)
+    const bool convex = !(left && right) && !back && up <= Shape::kSide && down <= Shape::kSide;
     auto misses = [](int64_t a, int64_t b, int64_t cc, int64_t d, int64_t slack) { return std::abs(a + cc - b - d) > slack; };
     bool parallelogram = !misses(c[0].x, c[1].x, c[2].x, c[3].x, kCornerSlack) &&
                          !misses(c[0].y, c[1].y, c[2].y, c[3].y, kCornerSlack);

@@ -7,10 +7,11 @@
 // an edge cover each pixel on it exactly once.
 //
 // A quad that is convex and (to within snapping) a parallelogram, texture
-// coordinates included, is one shape with one affine texture map: the
-// common case of sprites, blocks, particles, glyphs and panels, turned or
-// not. Any other quad is drawn as its two triangles (corners 0 1 2 and
-// 0 2 3), each with its own map.
+// coordinates included, with at most two edges going up the image and two
+// going down, is one shape with one affine texture map: the common case of
+// sprites, blocks, particles, glyphs and panels, turned or not. Any other
+// quad is drawn as its two triangles (corners 0 1 2 and 0 2 3), each with
+// its own map.
 //
 // Rows are walked incrementally: each edge's bound on a row is a quotient
 // kept with its remainder, exactly the direct formula at every row, so a
@@ -40,7 +41,8 @@ int64_t texturePosition(float coordinate, int texels);
 // One edge's bound on the columns of each row: floor(f / den), kept as a
 // quotient and a remainder in [0, den) and stepped a row at a time.
 struct EdgeWalk {
-    int64_t q = 0, r = 0, den = 1, sq = 0, sr = 0;
+    static constexpr int64_t kLoose = int64_t(1) << 62;
+    int64_t q = kLoose, r = 0, den = 1, sq = 0, sr = 0;
     void next() {
         q += sq;
         r += sr;
@@ -50,12 +52,17 @@ struct EdgeWalk {
     }
 };
 
+constexpr int kMapBits = 16;  // a texture map's terms below the sampler's 1/65536 texel
+
 // A texture position along rows: (row + across * x + 2^15) >> 16 at column
 // x, each term 1/2^32 texel; `row` steps by `down` a row.
 struct TextureRows {
     Int128 row[2] = {0, 0}, down[2] = {0, 0}, across[2] = {0, 0};
     int64_t step[2] = {0, 0};  // a pixel's step along the row, 1/65536 texel
-    int64_t at(int k, int64_t x) const;
+    int64_t at(int k, int64_t x) const {
+        const Int128 v = (row[k] + across[k] * x + (Int128(1) << (kMapBits - 1))) >> kMapBits;
+        return v < -kFarTexture ? -kFarTexture : v > kFarTexture ? kFarTexture : int64_t(v);
+    }
     void next() { row[0] += down[0], row[1] += down[1]; }
 };
 
@@ -67,16 +74,18 @@ struct TextureMap {
 };
 
 // A convex shape's rows, ready to walk: each row's pixels are from the
-// largest of -low[i].q to the smallest of high[i].q.
+// largest of -low[i].q to the smallest of high[i].q. A triangle or a
+// parallelogram has at most two edges going up the image and two going
+// down; the sides' spare walks bound nothing (a quotient far beyond any
+// image), so every row takes the same steps.
 struct Shape {
+    static constexpr int kSide = 2;
     int y0 = 0, y1 = -1;  // rows to draw
-    int lows = 0, highs = 0;
-    EdgeWalk low[3], high[3];
+    EdgeWalk low[kSide], high[kSide];
     bool textured = false;
     TextureRows tex;
     void next() {
-        for (int i = 0; i < lows; ++i) low[i].next();
-        for (int i = 0; i < highs; ++i) high[i].next();
+        for (int i = 0; i < kSide; ++i) low[i].next(), high[i].next();
         if (textured) tex.next();
     }
 };

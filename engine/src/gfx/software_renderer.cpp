@@ -250,7 +250,7 @@ void plainSpan(uint8_t* row, int x0, int x1, int64_t tx, int64_t ty, int64_t dtx
     }
 }
 
-using ShapeFn = void (*)(Image&, const Sampler&, const Tint&, raster::Shape&, const Clip&);
+using ShapeFn = void (*)(Image&, const Sampler&, const Tint&, const raster::Shape&, const Clip&);
 
 // Two pixels a vector in every build; four where the CPU has AVX2, the same
 // code built for it (chosen at run time).

@@ -61,7 +61,8 @@ inline void blend(uint8_t* d, Px s, eng::Color4 color, bool additive) {
 }
 
 // The coverage rule. Corners snap to the nearest 1/256 pixel (halves up),
-// clamped to 2^20 pixels from the origin. A quad that is convex and a
+// clamped to 2^20 pixels from the origin. A quad that is convex, with at
+// most two edges going up the image and two going down, and a
 // parallelogram to within two subpixels at its corners and 16/65536 texel
 // in its texture positions is one shape; any other quad is its triangles
 // 0 1 2 and 0 2 3. A pixel belongs to a shape when its centre is strictly
@@ -187,12 +188,15 @@ inline void draw(const eng::RenderList& list, eng::Image& img, const eng::Raster
         if (!finite) continue;
         // Convex: no two corners turn opposite ways, and none doubles back.
         bool left = false, right = false, back = false;
+        int up = 0, down = 0;
         for (int i = 0; i < 4; ++i) {
             const Pt e = minus(c[(i + 1) % 4], c[i]), f = minus(c[(i + 2) % 4], c[(i + 1) % 4]);
             const int64_t turn = cross(e, f);
             left = left || turn > 0;
             right = right || turn < 0;
             back = back || (turn == 0 && e.x * f.x + e.y * f.y < 0);
+            up += e.y < 0;
+            down += e.y > 0;
         }
         bool parallelogram = std::abs(c[0].x + c[2].x - c[1].x - c[3].x) <= 2 &&
                              std::abs(c[0].y + c[2].y - c[1].y - c[3].y) <= 2;
@@ -203,7 +207,7 @@ inline void draw(const eng::RenderList& list, eng::Image& img, const eng::Raster
             return m;
         };
         const Tex* tx = q.texture ? &tex : nullptr;
-        if (!(left && right) && !back && parallelogram) {
+        if (!(left && right) && !back && up <= 2 && down <= 2 && parallelogram) {
             shape(img, q, tx, c, 4, map(1, 3), clip, opt.sampling);
         } else {
             const Pt t1[3] = {c[0], c[1], c[2]}, t2[3] = {c[0], c[2], c[3]};

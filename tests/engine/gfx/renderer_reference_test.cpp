@@ -132,8 +132,8 @@ TEST(RendererMatchesReference, RandomScenes) {
 
 // Edges exactly through pixel centres, where only the tie rule says which
 // side a pixel is on: upright edges at half pixels, a diamond's slopes of
-// one through centres, a quad's diagonal shared by its two triangles, and
-// slivers along a row of centres.
+// one through centres, a quad's diagonal shared by its two triangles,
+// slivers along a row of centres, and a quad snapping leaves just off level.
 TEST(RendererMatchesReference, EdgesThroughPixelCentres) {
     constexpr int kW = 48, kH = 40;
     Lcg rng{777};
@@ -149,6 +149,9 @@ TEST(RendererMatchesReference, EdgesThroughPixelCentres) {
         // snapping leaves within a parallelogram's slack, and a parallelogram.
         {{{2.5f, 18.5f}, {30.5f, 18.5f + kSub}, {30.5f, 18.5f}, {2.5f, 18.5f + kSub}}},
         {{{2.5f, 19.5f}, {30.5f, 19.5f + kSub}, {30.5f, 19.5f + 2 * kSub}, {2.5f, 19.5f + kSub}}},
+        // Within a parallelogram's slack, but its level edges tilted up a
+        // subpixel: three edges go up the image.
+        {{{24.5f, 4.5f}, {38.5f, 4.5f + kSub}, {38.5f, 12.5f}, {24.5f, 12.5f + kSub}}},
     };
     for (const BlendMode blend : {BlendMode::Normal, BlendMode::Additive}) {
         RenderList list;
