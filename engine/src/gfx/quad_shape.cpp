@@ -22,6 +22,8 @@ int64_t floorDiv(int64_t a, int64_t b) {
     return q - (a % b != 0 && a < 0);
 }
 Int128 floorDiv(Int128 a, Int128 b) {
+    constexpr Int128 kLow = INT64_MIN, kHigh = INT64_MAX;
+    if (a >= kLow && a <= kHigh && b <= kHigh) return floorDiv(int64_t(a), int64_t(b));  // one instruction
     const Int128 q = a / b;
     return q - (a % b != 0 && a < 0);
 }
@@ -96,12 +98,15 @@ bool setUpShape(const Point* in, int n, int rowFrom, int rowTo, Shape& s) {
 
 void setUpTexture(const TextureMap& m, Shape& s) {
     // At a pixel centre p, with a = p - origin, the position is
-    // t0 + (cross(a, e2) * d1 + cross(e1, a) * d2) / det: linear in x and y.
+    // t0 + (cross(a, e2) * d1 + cross(e1, a) * d2) / det: linear in x and
+    // y, its terms taken at the pixel holding the origin (the products
+    // then stay small and mostly divide in 64 bits).
     Int128 det = cross(m.e1, m.e2);
     const Int128 sign = det < 0 ? -1 : 1;
     det *= sign;
     s.textured = true;
-    const Point a0{kHalf - m.origin.x, kHalf - m.origin.y};  // a at the centre of pixel 0, 0
+    const int64_t ox = floorDiv(m.origin.x, kSubpixels), oy = floorDiv(m.origin.y, kSubpixels);
+    const Point a0{ox * kSubpixels + kHalf - m.origin.x, oy * kSubpixels + kHalf - m.origin.y};
     constexpr Int128 kScale = Int128(1) << kMapBits;
     for (int k = 0; k < 2; ++k) {
         TextureRows& t = s.tex;
@@ -115,7 +120,7 @@ void setUpTexture(const TextureMap& m, Shape& s) {
         const Int128 base = (cross(a0, m.e2) * d1 + cross(m.e1, a0) * d2) * kScale * sign;
         t.across[k] = floorDiv(across, det);
         t.down[k] = floorDiv(down, det);
-        t.row[k] = Int128(m.t0[k]) * kScale + floorDiv(base, det) + t.down[k] * s.y0;
+        t.row[k] = Int128(m.t0[k]) * kScale + floorDiv(base, det) + t.down[k] * (s.y0 - oy) - t.across[k] * ox;
         t.step[k] = clampTexture((t.across[k] + kScale / 2) >> kMapBits);
     }
 }

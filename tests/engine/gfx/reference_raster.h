@@ -96,9 +96,10 @@ inline bool inside(const Pt* corners, int n, int x, int y) {
 // shape's map takes the position at `origin` and its change along the
 // edges e1 and e2; at a pixel centre p, with a = p - origin and
 // det = cross(e1, e2), it is t0 + (cross(a, e2) d1 + cross(e1, a) d2) / det.
-// That is linear, kept in 1/2^32 texel as terms floored at pixel 0, 0 and
-// per pixel across and down; a row's position is taken at its first pixel
-// in the image, rounded to 1/65536, and stepped by the rounded step across.
+// That is linear, kept in 1/2^32 texel as terms floored at the pixel
+// holding the origin and per pixel across and down; a row's position is
+// taken at its first pixel in the image, rounded to 1/65536, and stepped by
+// the rounded step across.
 struct Map {
     Pt origin, e1, e2;
     int64_t t0[2], d1[2], d2[2];
@@ -110,17 +111,20 @@ inline I128 floorDiv(I128 a, I128 b) {
     return q;
 }
 inline int64_t far(I128 v) { return int64_t(std::clamp<I128>(v, -(I128(1) << 40), I128(1) << 40)); }
-struct Terms { I128 base, across, down; };
+struct Terms { int64_t x, y; I128 base, across, down; };
 inline Terms terms(const Map& m, int k) {
     const I128 det = cross(m.e1, m.e2);
-    if (det == 0) return {I128(m.t0[k]) * 65536, 0, 0};
-    const Pt a0{128 - m.origin.x, 128 - m.origin.y};
+    const int64_t ox = int64_t(floorDiv(m.origin.x, 256)), oy = int64_t(floorDiv(m.origin.y, 256));
+    if (det == 0) return {ox, oy, I128(m.t0[k]) * 65536, 0, 0};
+    const Pt a0{ox * 256 + 128 - m.origin.x, oy * 256 + 128 - m.origin.y};
     const I128 d1 = m.d1[k], d2 = m.d2[k];
-    return {I128(m.t0[k]) * 65536 + floorDiv((cross(a0, m.e2) * d1 + cross(m.e1, a0) * d2) * 65536, det),
+    return {ox, oy, I128(m.t0[k]) * 65536 + floorDiv((cross(a0, m.e2) * d1 + cross(m.e1, a0) * d2) * 65536, det),
             floorDiv(256 * (m.e2.y * d1 - m.e1.y * d2) * 65536, det),
             floorDiv(256 * (m.e1.x * d2 - m.e2.x * d1) * 65536, det)};
 }
-inline int64_t position(const Terms& t, int x, int y) { return far((t.base + t.down * y + t.across * x + 32768) >> 16); }
+inline int64_t position(const Terms& t, int x, int y) {
+    return far((t.base + t.down * (y - t.y) + t.across * (x - t.x) + 32768) >> 16);
+}
 inline int64_t step(const Terms& t) { return far((t.across + 32768) >> 16); }
 inline int64_t texPos(float c, int texels) {
     const double at = double(c) * texels * 65536.0 - 32768.0;
