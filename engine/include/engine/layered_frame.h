@@ -16,6 +16,12 @@
 // area, so a quad as wide as the screen is not set up again for every tile.
 // A frame in which no tile can keep anything (the backdrop under all of
 // them moved) is drawn whole, with none of that bookkeeping.
+//
+// Where a quad hides what lies under it (opaque and level, OpaqueCover),
+// the quads before it and the clear fill are left out: a tile it hides
+// starts from nothing, a quad it hides whole in an area is not drawn
+// there, and one it hides in part is drawn around it when the pixels
+// spared outweigh the rows split.
 // Drawing clipped gives the pixels a whole drawing gives (the renderer's
 // rule), so a quad drawn into the base and copied lands as it would have.
 #include <cstddef>
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "engine/damage.h"
+#include "engine/opaque_cover.h"
 #include "engine/software_renderer.h"
 
 namespace eng {
@@ -30,6 +37,14 @@ namespace eng {
 class LayeredFrame {
 public:
     static constexpr int kTileWidth = 32, kTileHeight = 32;
+    // The smallest side of a block of pixels worth leaving out under a quad that hides it.
+    static constexpr int kMinCover = 8;
+    // What a row and a quad's setup cost the rasterizer, in pixels shaded
+    // meanwhile (measured on the heavy clear's backdrop split around its blocks).
+    static constexpr long kRowCost = 40, kPartCost = 100;
+    // A quad narrower than this hides too few pixels of a row to pay for
+    // the rows it would split in the quads under it.
+    static constexpr int kMinCoverWidth = 2 * int(kRowCost);
 
     explicit LayeredFrame(SoftwareRenderer::Vectors vectors = SoftwareRenderer::Vectors::Widest,
                           int tileWidth = kTileWidth, int tileHeight = kTileHeight);
@@ -73,6 +88,14 @@ private:
     // order, merging neighbours that draw the same quads.
     void drawIntervals(Image& image, const std::vector<Interval>& intervals, const RenderList& list,
                        const RasterOptions& options);
+    // The quads gather_ lists, in order, clipped to `area`; each is left
+    // out where a later one of them hides it.
+    void drawGathered(Image& image, const PixelRect& area, const RenderList& list, const RasterOptions& options);
+    // Whether drawing a quad over `parts` of `whole` instead of all of it
+    // saves more pixels than the setup and rows it adds cost.
+    static bool splitPays(const PixelRect& whole, const std::vector<PixelRect>& parts);
+    // Whether a quad at positions [from, to) of tile t's quads hides all of the tile.
+    bool tileHidden(size_t t, uint32_t from, uint32_t to) const;
     // Quads [from, to) of tiles tx0..tx1 x ty0..ty1, clipped to them.
     void drawClipped(Image& image, uint32_t from, uint32_t to, int tx0, int ty0, int tx1, int ty1,
                      const RenderList& list, const RasterOptions& options);
@@ -89,6 +112,9 @@ private:
     // tileQuads_, tilesX_ * tilesY_ + 1 of them), and the same of the last list.
     std::vector<QuadKey> keys_, lastKeys_;
     std::vector<PixelRect> bounds_, lastBounds_;
+    // The pixels each quad of this list hides (OpaqueCover).
+    std::vector<PixelRect> hidden_;
+    OpaqueCover cover_;
     std::vector<uint32_t> tileStart_, tileQuads_, lastTileStart_, lastTileQuads_;
     // Whether the last list's tiles were sorted out (a frame drawn whole leaves it to the next).
     bool lastBinned_ = false;
@@ -98,6 +124,9 @@ private:
     // Scratch, kept to spare allocations.
     std::vector<uint32_t> newBase_, gather_, cuts_;
     std::vector<Interval> intervals_;
+    std::vector<PixelRect> covers_, over_, parts_;
+    std::vector<uint32_t> coverOf_;
+    RenderList one_;
     std::vector<uint8_t> dirty_;
     RenderList sub_;
     long clippedPixels_ = 0;

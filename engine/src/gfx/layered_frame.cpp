@@ -1,5 +1,7 @@
 #include "engine/layered_frame.h"
 
+#include "engine/opaque_cover.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -71,6 +73,13 @@ void LayeredFrame::measure(const RenderList& list, const RasterOptions& options)
             bounds_[i] = quadBounds(moved, width_, height_, options.scale);
         }
     }
+    // What each quad hides: only quads wide enough that what they hide can
+    // pay for the rows it splits are asked.
+    hidden_.assign(list.quads.size(), PixelRect{});
+    for (size_t i = 0; i < list.quads.size(); ++i)
+        if (bounds_[i].w >= kMinCoverWidth && bounds_[i].h >= kMinCover && list.quads[i].blend == BlendMode::Normal &&
+            list.quads[i].color.a == 255)
+            hidden_[i] = cover_.hidden(list.quads[i], options, width_, height_);
 }
 
 void LayeredFrame::bin(const std::vector<PixelRect>& bounds, std::vector<uint32_t>& start,
@@ -125,13 +134,83 @@ void LayeredFrame::drawClipped(Image& image, uint32_t from, uint32_t to, int tx0
             gather_.erase(std::unique(gather_.begin(), gather_.end()), gather_.end());
         }
     }
+    drawGathered(image, area, list, options);
+}
+
+void LayeredFrame::drawGathered(Image& image, const PixelRect& area, const RenderList& list,
+                                const RasterOptions& options) {
     if (gather_.empty()) return;
-    sub_.quads.clear();
-    for (uint32_t i : gather_) sub_.quads.push_back(list.quads[i]);
+    // The pixels each quad hides, cut to the area, in list order.
+    covers_.clear();
+    coverOf_.clear();
+    for (uint32_t i : gather_) {
+        if (hidden_[i].empty()) continue;
+        const PixelRect c = intersect(hidden_[i], area);
+        if (c.w < kMinCover || c.h < kMinCover) continue;
+        covers_.push_back(c);
+        coverOf_.push_back(i);
+    }
     RasterOptions clipped = options;
     clipped.clip = area;
-    renderer_.draw(sub_, image, clipped);
-    for (uint32_t i : gather_) clippedPixels_ += intersect(bounds_[i], area).area();
+    sub_.quads.clear();
+    auto flush = [&] {
+        if (sub_.quads.empty()) return;
+        renderer_.draw(sub_, image, clipped);
+        sub_.quads.clear();
+    };
+    size_t later = 0;  // the first cover of a quad after the one at hand
+    for (uint32_t i : gather_) {
+        while (later < coverOf_.size() && coverOf_[later] <= i) ++later;
+        const PixelRect mine = intersect(bounds_[i], area);
+        if (mine.empty()) continue;
+        // Drawn only where no later quad hides it.
+        over_.clear();
+        bool gone = false;
+        for (size_t c = later; c < covers_.size() && !gone; ++c) {
+            const PixelRect both = intersect(covers_[c], mine);
+            if (both.empty()) continue;
+            gone = both == mine;
+            over_.push_back(both);
+        }
+        if (gone) continue;
+        if (over_.empty()) {
+            sub_.quads.push_back(list.quads[i]);
+            clippedPixels_ += mine.area();
+            continue;
+        }
+        OpaqueCover::uncovered(mine, over_, parts_);
+        if (!splitPays(mine, parts_)) {
+            sub_.quads.push_back(list.quads[i]);
+            clippedPixels_ += mine.area();
+            continue;
+        }
+        flush();
+        one_.quads.assign(1, list.quads[i]);
+        for (const PixelRect& part : parts_) {
+            RasterOptions o = options;
+            o.clip = part;
+            renderer_.draw(one_, image, o);
+            clippedPixels_ += part.area();
+        }
+    }
+    flush();
+}
+
+bool LayeredFrame::splitPays(const PixelRect& whole, const std::vector<PixelRect>& parts) {
+    long pixels = 0, rows = 0;
+    for (const PixelRect& p : parts) pixels += p.area(), rows += p.h;
+    // Each part costs its own setup and its rows theirs again, in the
+    // pixels the rasterizer would shade meanwhile.
+    const long saved = whole.area() - pixels;
+    const long spent = (rows - whole.h) * kRowCost + long(parts.size()) * kPartCost;
+    return saved > spent;
+}
+
+bool LayeredFrame::tileHidden(size_t t, uint32_t from, uint32_t to) const {
+    const PixelRect tile = tileRect(int(t % size_t(tilesX_)), int(t / size_t(tilesX_)));
+    for (uint32_t k = tileStart_[t] + from; k < tileStart_[t] + to && k < tileStart_[t + 1]; ++k)
+        if (const PixelRect& h = hidden_[tileQuads_[k]]; !h.empty() && intersect(h, tile) == tile) return true;
+    return false;
 }
 
 void LayeredFrame::drawIntervals(Image& image, const std::vector<Interval>& intervals, const RenderList& list,
@@ -198,10 +277,18 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
         // No tile keeps anything (a shake moves the backdrop under all of
         // them): the list is drawn whole, and the tiles' quads are only
         // sorted out when a later frame compares with this one.
-        fillRect(frame_, {0, 0, width_, height_}, clearRow_);
-        renderer_.draw(list, frame_, options_);
-        for (const PixelRect& b : bounds_) clippedPixels_ += b.area();
-        changed_.push_back({0, 0, width_, height_});
+        const PixelRect all{0, 0, width_, height_};
+        // The clear colour shows only where no quad hides it.
+        covers_.clear();
+        for (const PixelRect& h : hidden_)
+            if (!h.empty()) covers_.push_back(h);
+        OpaqueCover::uncovered(all, covers_, parts_);
+        for (const PixelRect& part : parts_) fillRect(frame_, part, clearRow_);
+        gather_.clear();
+        for (uint32_t i = 0; i < uint32_t(list.quads.size()); ++i)
+            if (!bounds_[i].empty()) gather_.push_back(i);
+        drawGathered(frame_, all, list, options_);
+        changed_.push_back(all);
         baseCount_.assign(tiles, 0);
         lastBinned_ = false;
         std::swap(keys_, lastKeys_);
@@ -210,7 +297,10 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
         return changed_;
     }
     bin(bounds_, tileStart_, tileQuads_);
-    if (!lastBinned_) bin(lastBounds_, lastTileStart_, lastTileQuads_);
+    // Right after a frame drawn whole, a front that kept still may only be
+    // a shake's pause: no base is started on it yet.
+    const bool afterWhole = !lastBinned_;
+    if (afterWhole) bin(lastBounds_, lastTileStart_, lastTileQuads_);
     const auto n = uint32_t(list.quads.size());
     // Where each tile's quads stop being the ones it drew last: from there on it draws anew.
     newBase_.resize(tiles);
@@ -242,11 +332,11 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
             // Starting a base again costs its fill and a copy on top of the
             // drawing: when the whole screen settles at once, a few tiles a
             // frame start theirs, the others draw straight into the frame.
-            if (++restarts > tiles / kRestartsPerFrame + 1) {
+            if (afterWhole || ++restarts > tiles / kRestartsPerFrame + 1) {
                 newBase_[t] = 0;
                 continue;
             }
-            fillRect(base_, tileRect(int(t % size_t(tilesX_)), int(t / size_t(tilesX_))), clearRow_);
+            if (!tileHidden(t, 0, m)) fillRect(base_, tileRect(int(t % size_t(tilesX_)), int(t / size_t(tilesX_))), clearRow_);
             intervals_[t] = {0, at(t, m)};
         } else {
             intervals_[t] = {at(t, b), at(t, m)};
@@ -262,16 +352,23 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
                 ++tx;
                 continue;
             }
-            const bool fromBase = newBase_[t] > 0;
+            // What the tile starts from: its base, the clear colour, or
+            // nothing where a quad it draws hides all of it.
+            enum Start { FromBase, FromClear, Hidden };
+            auto startOf = [&](size_t u) {
+                if (tileHidden(u, newBase_[u], tileStart_[u + 1] - tileStart_[u])) return Hidden;
+                return newBase_[u] > 0 ? FromBase : FromClear;
+            };
+            const Start start = startOf(t);
             const int first = tx;
             auto same = [&](int x) {
                 const size_t u = size_t(ty) * size_t(tilesX_) + size_t(x);
-                return dirty_[u] && (newBase_[u] > 0) == fromBase;
+                return dirty_[u] && startOf(u) == start;
             };
             while (tx + 1 < tilesX_ && same(tx + 1)) ++tx;
             const PixelRect area = unite(tileRect(first, ty), tileRect(tx, ty));
-            if (fromBase) copyRect(base_, frame_, area);
-            else fillRect(frame_, area, clearRow_);
+            if (start == FromBase) copyRect(base_, frame_, area);
+            else if (start == FromClear) fillRect(frame_, area, clearRow_);
             PixelRect* last = changed_.empty() ? nullptr : &changed_.back();
             if (last && last->y == area.y && last->x + last->w == area.x) last->w += area.w;
             else changed_.push_back(area);

@@ -168,4 +168,44 @@ TEST(LayeredFrame, AStillFrontIsNotDrawnAgainAndAStillFrameNotAtAll) {
     EXPECT_EQ(frame.image().rgba, s.whole().rgba);
 }
 
+// n x n texels: a fading border `edge` texels wide around opaque ones.
+RefPtr<Texture> framed(int n, int edge) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const int d = std::min({x, y, n - 1 - x, n - 1 - y});
+            const uint8_t a = d >= edge ? 255 : uint8_t(d * 200 / edge);
+            px.insert(px.end(), {uint8_t(std::min<int>(a, x * 9 % 256)), uint8_t(std::min<int>(a, y * 7 % 256)), 30, a});
+        }
+    return makeRef<Texture>("framed", n, n, px);
+}
+
+TEST(LayeredFrame, WhatAnOpaqueQuadHidesIsLeftOutAndTheFrameStaysWhole) {
+    // A backdrop, a sprite moving under a wide opaque panel and one over
+    // it; then the whole scene shakes. The same with a panel a shade short
+    // of opaque, which hides nothing.
+    const RefPtr<Texture> panel = framed(24, 3), sprite = gradient(4);
+    long rasterised[2] = {0, 0};
+    for (const uint8_t alpha : {uint8_t(255), uint8_t(254)}) {
+        Scene s;
+        s.width = 192, s.height = 128;
+        s.list.clear();
+        addColorQuad(s.list, Affine{}, Rect{{0, 0}, {192, 128}}, {20, 40, 60, 255});
+        addTextureQuad(s.list, Affine{}, Rect{{60, 50}, {12, 12}}, sprite.get(), 0, 0, 1, 1, {255, 255, 255, 255});
+        addTextureQuad(s.list, Affine{}, Rect{{20.3f, 30.6f}, {150, 70}}, panel.get(), 0, 0, 1, 1,
+                       {255, 255, 255, alpha});
+        addTextureQuad(s.list, Affine{}, Rect{{100, 60}, {10, 10}}, sprite.get(), 0, 0, 1, 1, {255, 200, 100, 255});
+        LayeredFrame frame;
+        for (int f = 0; f < 8; ++f) {
+            if (f > 0 && f < 5) s.move(1, 3.3f);
+            if (f >= 5)
+                for (size_t q = 0; q < s.list.quads.size(); ++q) s.move(q, f % 2 ? 0.35f : -0.35f);
+            frame.draw(s.list, s.width, s.height, s.options, s.clear);
+            EXPECT_EQ(frame.image().rgba, s.whole().rgba) << "alpha " << int(alpha) << ", frame " << f;
+            rasterised[alpha == 255 ? 0 : 1] += frame.clippedPixels();
+        }
+    }
+    EXPECT_LT(rasterised[0], rasterised[1]);
+}
+
 }  // namespace
