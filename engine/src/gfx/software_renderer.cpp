@@ -204,6 +204,7 @@ struct Lanes<4> {
     using I32 = int32_t __attribute__((vector_size(16)));
 };
 #define MORLO_VECTOR_INLINE [[gnu::always_inline]] inline
+#define MORLO_LAMBDA_INLINE __attribute__((always_inline))
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 // Wide vectors (AVX2, chosen at run time).
 #define MORLO_HAS_AVX2_SPANS 1
