@@ -64,17 +64,25 @@ bool setUpShape(const Point* in, int n, int rowFrom, int rowTo, Shape& s) {
     }
     if (y0 > y1) return false;
     s.y0 = int(y0), s.y1 = int(y1);
-    int lows = 0, highs = 0;
     s.textured = false;
     // Every other edge bounds the columns of each row: with f its edge
     // function at column 0 (less one where it owns no ties), a centre is
     // inside where f - x * 256 * dy >= 0.
+    struct Side {
+        int count = 0;
+        Point a[Shape::kSide], b[Shape::kSide];
+    } left, right;
     for (int i = 0; i < n; ++i) {
         const Point a = v[i], b = v[(i + 1) % n];
+        if (a.y == b.y) continue;
+        Side& side = b.y > a.y ? right : left;
+        if (side.count == Shape::kSide) return false;  // not convex
+        side.a[side.count] = a, side.b[side.count++] = b;
+    }
+    auto walkFrom = [](Point a, Point b, int64_t row) {
         const int64_t dx = b.x - a.x, dy = b.y - a.y;
-        if (dy == 0) continue;
         const int64_t bias = dy > 0 ? 0 : 1;  // edges going down own their ties
-        const int64_t f = dx * (y0 * kSubpixels + kHalf - a.y) - dy * (kHalf - a.x) - bias;
+        const int64_t f = dx * (row * kSubpixels + kHalf - a.y) - dy * (kHalf - a.x) - bias;
         EdgeWalk w;
         w.den = kSubpixels * std::abs(dy);
         w.q = floorDiv(f, w.den);
@@ -82,21 +90,31 @@ bool setUpShape(const Point* in, int n, int rowFrom, int rowTo, Shape& s) {
         const int64_t step = kSubpixels * dx;
         w.sq = floorDiv(step, w.den);
         w.sr = step - w.sq * w.den;
-        // Down the image: x <= floor(f / den). Up: x >= -floor(f / den).
-        if (dy > 0) {
-            if (highs == Shape::kSide) return false;  // not convex
-            s.high[highs++] = w;
-        } else {
-            if (lows == Shape::kSide) return false;
-            s.low[lows++] = w;
+        return w;
+    };
+    // Down the image: x <= floor(f / den). Up: x >= -floor(f / den).
+    auto walkSide = [&](const Side& side, EdgeWalk* walks, int& split) {
+        walks[1] = EdgeWalk{};
+        split = s.y1;
+        if (side.count == 0) {
+            walks[0] = EdgeWalk{};
+            return;
         }
-    }
-    for (; lows < Shape::kSide; ++lows) s.low[lows] = EdgeWalk{};
-    for (; highs < Shape::kSide; ++highs) s.high[highs] = EdgeWalk{};
+        int upper = 0;
+        if (side.count == 2) {
+            upper = std::max(side.a[0].y, side.b[0].y) <= std::max(side.a[1].y, side.b[1].y) ? 0 : 1;
+            const int64_t corner = std::max(side.a[upper].y, side.b[upper].y);
+            split = int(std::clamp<int64_t>(floorDiv(corner - kHalf, kSubpixels), y0 - 1, y1));
+            walks[1] = walkFrom(side.a[1 - upper], side.b[1 - upper], split + 1);
+        }
+        walks[0] = walkFrom(side.a[upper], side.b[upper], y0);
+    };
+    walkSide(left, s.low, s.lowSplit);
+    walkSide(right, s.high, s.highSplit);
     return true;
 }
 
-void setUpTexture(const TextureMap& m, Shape& s) {
+void setUpTexture(const TextureMap& m, int width, Shape& s) {
     // At a pixel centre p, with a = p - origin, the position is
     // t0 + (cross(a, e2) * d1 + cross(e1, a) * d2) / det: linear in x and
     // y, its terms taken at the pixel holding the origin (the products
@@ -123,6 +141,15 @@ void setUpTexture(const TextureMap& m, Shape& s) {
         t.row[k] = Int128(m.t0[k]) * kScale + floorDiv(base, det) + t.down[k] * (s.y0 - oy) - t.across[k] * ox;
         t.step[k] = clampTexture((t.across[k] + kScale / 2) >> kMapBits);
     }
+    constexpr Int128 kNarrow = Int128(1) << 61;
+    auto fits = [&](Int128 v) { return v > -kNarrow && v < kNarrow; };
+    TextureRows& t = s.tex;
+    t.narrow = true;
+    for (int k = 0; k < 2; ++k)
+        t.narrow = t.narrow && fits(t.row[k]) && fits(t.row[k] + t.down[k] * (s.y1 - s.y0)) && fits(t.down[k]) &&
+                   fits(t.across[k] * std::max(width, 1));
+    for (int k = 0; k < 2 && t.narrow; ++k)
+        t.row64[k] = int64_t(t.row[k]), t.down64[k] = int64_t(t.down[k]), t.across64[k] = int64_t(t.across[k]);
 }
 
 QuadPieces piecesOf(const Point c[4], const int64_t tex[4][2]) {

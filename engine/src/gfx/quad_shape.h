@@ -16,6 +16,7 @@
 // Rows are walked incrementally: each edge's bound on a row is a quotient
 // kept with its remainder, exactly the direct formula at every row, so a
 // drawing clipped to any rows gives the pixels a whole drawing gives.
+#include <algorithm>
 #include <cstdint>
 
 namespace eng::raster {
@@ -55,15 +56,24 @@ struct EdgeWalk {
 constexpr int kMapBits = 16;  // a texture map's terms below the sampler's 1/65536 texel
 
 // A texture position along rows: (row + across * x + 2^15) >> 16 at column
-// x, each term 1/2^32 texel; `row` steps by `down` a row.
+// x, each term 1/2^32 texel; `row` steps by `down` a row. Narrow: every
+// sum fits 64 bits over the shape's rows and the image's columns, and the
+// same terms are kept in 64-bit copies.
 struct TextureRows {
     Int128 row[2] = {0, 0}, down[2] = {0, 0}, across[2] = {0, 0};
     int64_t step[2] = {0, 0};  // a pixel's step along the row, 1/65536 texel
+    bool narrow = false;
+    int64_t row64[2] = {0, 0}, down64[2] = {0, 0}, across64[2] = {0, 0};
     int64_t at(int k, int64_t x) const {
-        const Int128 v = (row[k] + across[k] * x + (Int128(1) << (kMapBits - 1))) >> kMapBits;
+        constexpr int64_t kRound = int64_t(1) << (kMapBits - 1);
+        if (narrow) return std::clamp((row64[k] + across64[k] * x + kRound) >> kMapBits, -kFarTexture, kFarTexture);
+        const Int128 v = (row[k] + across[k] * x + kRound) >> kMapBits;
         return v < -kFarTexture ? -kFarTexture : v > kFarTexture ? kFarTexture : int64_t(v);
     }
-    void next() { row[0] += down[0], row[1] += down[1]; }
+    void next() {
+        if (narrow) row64[0] += down64[0], row64[1] += down64[1];
+        else row[0] += down[0], row[1] += down[1];
+    }
 };
 
 // The affine texture map of a shape: texture position `t0` at `origin`, and
@@ -73,28 +83,28 @@ struct TextureMap {
     int64_t t0[2]{}, d1[2]{}, d2[2]{};
 };
 
-// A convex shape's rows, ready to walk: each row's pixels are from the
-// largest of -low[i].q to the smallest of high[i].q. A triangle or a
-// parallelogram has at most two edges going up the image and two going
-// down; the sides' spare walks bound nothing (a quotient far beyond any
-// image), so every row takes the same steps.
+// A convex shape's rows, ready to walk: each row's pixels are from
+// -low.q to high.q of its side's walks. A triangle or a parallelogram has at
+// most two edges on either side (going up the image on the left, down on
+// the right); of two, the upper bounds the rows down to their shared
+// corner (up to `lowSplit` or `highSplit`), the lower the rows after. On
+// those rows the other edge's line is outside the shape, so taking only
+// the one is taking both.
 struct Shape {
     static constexpr int kSide = 2;
     int y0 = 0, y1 = -1;  // rows to draw
-    EdgeWalk low[kSide], high[kSide];
+    EdgeWalk low[kSide], high[kSide];  // each starts at the first row it bounds
+    int lowSplit = 0, highSplit = 0;
     bool textured = false;
     TextureRows tex;
-    void next() {
-        for (int i = 0; i < kSide; ++i) low[i].next(), high[i].next();
-        if (textured) tex.next();
-    }
 };
 
 // Sets `s` up for the convex polygon `v` (3 or 4 corners, either winding)
 // over the rows from `rowFrom` to `rowTo` it reaches. False: nothing to draw.
 bool setUpShape(const Point* v, int n, int rowFrom, int rowTo, Shape& s);
-// Adds the texture map `m` to `s`, from its first row on.
-void setUpTexture(const TextureMap& m, Shape& s);
+// Adds the texture map `m` to `s`, from its first row on, for an image
+// `width` pixels wide.
+void setUpTexture(const TextureMap& m, int width, Shape& s);
 
 // The shapes a quad is drawn as (corners in order, texture positions per
 // corner: x then y); `textured` false leaves the maps empty.

@@ -381,7 +381,7 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
         for (int p = 0; p < pieces.count; ++p) {
             raster::Shape shape;
             if (!raster::setUpShape(pieces.v[p], pieces.corners[p], quadClip.y0, quadClip.y1, shape)) continue;
-            if (q.texture) raster::setUpTexture(pieces.map[p], shape);
+            if (q.texture) raster::setUpTexture(pieces.map[p], image.width, shape);
             fill(image, smp, tint, shape, quadClip);
         }
     }
