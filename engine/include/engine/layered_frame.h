@@ -94,7 +94,9 @@ private:
     // Whether drawing a quad over `parts` of `whole` instead of all of it
     // saves more pixels than the setup and rows it adds cost.
     static bool splitPays(const PixelRect& whole, const std::vector<PixelRect>& parts);
-    // Whether a quad at positions [from, to) of tile t's quads hides all of the tile.
+    // The first quad that shows anywhere.
+    uint32_t firstShown() const;
+    // Whether a quad among [from, to) of the list hides all of tile t.
     bool tileHidden(size_t t, uint32_t from, uint32_t to) const;
     // Quads [from, to) of tiles tx0..tx1 x ty0..ty1, clipped to them.
     void drawClipped(Image& image, uint32_t from, uint32_t to, int tx0, int ty0, int tx1, int ty1,
@@ -114,6 +116,7 @@ private:
     std::vector<PixelRect> bounds_, lastBounds_;
     // The pixels each quad of this list hides (OpaqueCover).
     std::vector<PixelRect> hidden_;
+    std::vector<uint32_t> hiders_;  // the quads that hide any
     OpaqueCover cover_;
     std::vector<uint32_t> tileStart_, tileQuads_, lastTileStart_, lastTileQuads_;
     // Whether the last list's tiles were sorted out (a frame drawn whole leaves it to the next).
@@ -123,11 +126,15 @@ private:
     std::vector<PixelRect> changed_;
     // Scratch, kept to spare allocations.
     std::vector<uint32_t> newBase_, gather_, cuts_;
+    struct TileSpan {
+        int x0, y0, x1, y1;  // tiles x0..x1 x y0..y1, inclusive
+    };
+    std::vector<TileSpan> spans_;
     std::vector<Interval> intervals_;
     std::vector<PixelRect> covers_, over_, parts_;
     std::vector<uint32_t> coverOf_;
     RenderList one_;
-    std::vector<uint8_t> dirty_;
+    std::vector<uint8_t> dirty_;  // per tile: unchanged (0), or what it starts from
     RenderList sub_;
     long clippedPixels_ = 0;
 };

@@ -32,8 +32,9 @@ public:
         bool operator==(const Texels&) const = default;
     };
     // The largest rectangle of `window` whose texels all have alpha 255
-    // (an RGBA texture with pixels for its stored size), kept for the next
-    // quad that shows the same texels.
+    // (an RGBA texture with pixels for its stored size; in a window of
+    // thousands of texels, to within a few texels a side), kept for the
+    // next quad that shows the same texels.
     Texels opaqueWithin(const Texture& texture, Texels window);
 
     // What is left of `region` once `covers` are taken out: rectangles in
@@ -42,6 +43,10 @@ public:
     static void uncovered(const PixelRect& region, const std::vector<PixelRect>& covers, std::vector<PixelRect>& out);
 
 private:
+    // Windows of more texels than this are searched in cells of kCellTexels a side.
+    static constexpr long kExactTexels = 64 * 64;
+    static constexpr int kCellTexels = 4;
+    Texels largestOpaque(const uint8_t* px, size_t stride, Texels window);
     struct Known {
         uint64_t texture = 0, version = 0;
         int storedWidth = 0, storedHeight = 0;
@@ -51,9 +56,10 @@ private:
     // The answers asked for last: a frame shows the same sprite frames many
     // times over, and the next frame again. The one asked for least
     // recently goes first, so nothing grows with play time.
-    static constexpr size_t kKnown = 256;
+    static constexpr size_t kKnown = 64;
     std::vector<Known> known_;
     uint64_t clock_ = 0;
+    size_t last_ = 0;  // the entry answered last
     std::vector<int> heights_, stack_;  // scratch for the search
 };
 

@@ -24,6 +24,46 @@ LayeredFrame::QuadKey keyOf(const Quad& q) {
     return k;
 }
 
+// floor(v) and ceil(v) for finite v, cut to lo..hi: clamped to just
+// past them first, so the conversion stays in range.
+int floorWithin(float v, int lo, int hi) {
+    v = std::clamp(v, float(lo) - 1, float(hi) + 1);
+    const int i = int(v);
+    return std::clamp(float(i) > v ? i - 1 : i, lo, hi);
+}
+int ceilWithin(float v, int lo, int hi) {
+    v = std::clamp(v, float(lo) - 1, float(hi) + 1);
+    const int i = int(v);
+    return std::clamp(float(i) < v ? i + 1 : i, lo, hi);
+}
+
+// quadBounds() of the quad moved by -offset, without the copy and the
+// library's rounding calls: a frame asks it of every quad.
+PixelRect pixelBounds(const Quad& q, Vec2 offset, float scale, int width, int height) {
+    // The corners two to a vector (x, y, x, y), moved as the renderer moves them.
+    using F4 = float __attribute__((vector_size(16)));
+    static_assert(sizeof q.corner == 2 * sizeof(F4));
+    F4 a, b;
+    std::memcpy(&a, &q.corner[0], sizeof a);
+    std::memcpy(&b, &q.corner[2], sizeof b);
+    const F4 off{offset.x, offset.y, offset.x, offset.y};
+    a -= off;
+    b -= off;
+    // x - x is 0 for a finite x and not a number otherwise.
+    const auto finite = (a - a == 0) & (b - b == 0);
+    if (!(finite[0] && finite[1] && finite[2] && finite[3])) return {0, 0, width, height};
+    const F4 lo = a < b ? a : b, hi = a < b ? b : a;
+    const float minX = std::min(lo[0], lo[2]), minY = std::min(lo[1], lo[3]);
+    const float maxX = std::max(hi[0], hi[2]), maxY = std::max(hi[1], hi[3]);
+    const float h = float(height);
+    // One pixel of margin, as quadBounds() gives.
+    const int x0 = std::max(floorWithin(minX * scale, -1, width + 1) - 1, 0);
+    const int x1 = std::min(ceilWithin(maxX * scale, -1, width + 1) + 1, width);
+    const int y0 = std::max(floorWithin(h - maxY * scale, -1, height + 1) - 1, 0);
+    const int y1 = std::min(ceilWithin(h - minY * scale, -1, height + 1) + 1, height);
+    return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
 PixelRect intersect(const PixelRect& a, const PixelRect& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
@@ -64,42 +104,57 @@ void LayeredFrame::measure(const RenderList& list, const RasterOptions& options)
         const Quad& q = list.quads[i];
         keys_[i] = keyOf(q);
         bounds_[i] = {};
-        if (q.color.a == 0) continue;
-        if (options.offset == Vec2{}) {
-            bounds_[i] = quadBounds(q, width_, height_, options.scale);
-        } else {
-            Quad moved = q;
-            for (Vec2& c : moved.corner) c = c - options.offset;
-            bounds_[i] = quadBounds(moved, width_, height_, options.scale);
-        }
+        if (q.color.a != 0) bounds_[i] = pixelBounds(q, options.offset, options.scale, width_, height_);
     }
     // What each quad hides: only quads wide enough that what they hide can
     // pay for the rows it splits are asked.
     hidden_.assign(list.quads.size(), PixelRect{});
+    hiders_.clear();
     for (size_t i = 0; i < list.quads.size(); ++i)
         if (bounds_[i].w >= kMinCoverWidth && bounds_[i].h >= kMinCover && list.quads[i].blend == BlendMode::Normal &&
-            list.quads[i].color.a == 255)
+            list.quads[i].color.a == 255) {
             hidden_[i] = cover_.hidden(list.quads[i], options, width_, height_);
+            if (!hidden_[i].empty()) hiders_.push_back(uint32_t(i));
+        }
 }
 
 void LayeredFrame::bin(const std::vector<PixelRect>& bounds, std::vector<uint32_t>& start,
                        std::vector<uint32_t>& quads) {
     const size_t tiles = size_t(tilesX_) * size_t(tilesY_);
     start.assign(tiles + 1, 0);
-    auto forTiles = [&](const PixelRect& b, auto&& visit) {
-        if (b.empty()) return;
-        for (int ty = b.y / tileH_; ty <= (b.y + b.h - 1) / tileH_; ++ty)
-            for (int tx = b.x / tileW_; tx <= (b.x + b.w - 1) / tileW_; ++tx)
-                visit(size_t(ty) * size_t(tilesX_) + size_t(tx));
-    };
-    for (const PixelRect& b : bounds) forTiles(b, [&](size_t t) { ++start[t + 1]; });
+    // Each quad's tiles, worked out once for both passes.
+    spans_.resize(bounds.size());
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        const PixelRect& b = bounds[i];
+        TileSpan& s = spans_[i];
+        if (b.empty()) {
+            s = {0, 0, -1, -1};
+            continue;
+        }
+        s = {b.x / tileW_, b.y / tileH_, (b.x + b.w - 1) / tileW_, (b.y + b.h - 1) / tileH_};
+        for (int ty = s.y0; ty <= s.y1; ++ty) {
+            uint32_t* row = &start[size_t(ty) * size_t(tilesX_) + 1];
+            for (int tx = s.x0; tx <= s.x1; ++tx) ++row[tx];
+        }
+    }
     for (size_t t = 0; t < tiles; ++t) start[t + 1] += start[t];
     quads.resize(start[tiles]);
     // Filled in list order, so each tile's quads stay in drawing order.
     std::vector<uint32_t>& fill = gather_;
     fill.assign(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < bounds.size(); ++i)
-        forTiles(bounds[i], [&](size_t t) { quads[fill[t]++] = uint32_t(i); });
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        const TileSpan& s = spans_[i];
+        for (int ty = s.y0; ty <= s.y1; ++ty) {
+            uint32_t* row = &fill[size_t(ty) * size_t(tilesX_)];
+            for (int tx = s.x0; tx <= s.x1; ++tx) quads[row[tx]++] = uint32_t(i);
+        }
+    }
+}
+
+uint32_t LayeredFrame::firstShown() const {
+    uint32_t i = 0;
+    while (i < bounds_.size() && bounds_[i].empty()) ++i;
+    return i;
 }
 
 bool LayeredFrame::nothingKept() const {
@@ -208,8 +263,8 @@ bool LayeredFrame::splitPays(const PixelRect& whole, const std::vector<PixelRect
 
 bool LayeredFrame::tileHidden(size_t t, uint32_t from, uint32_t to) const {
     const PixelRect tile = tileRect(int(t % size_t(tilesX_)), int(t / size_t(tilesX_)));
-    for (uint32_t k = tileStart_[t] + from; k < tileStart_[t] + to && k < tileStart_[t + 1]; ++k)
-        if (const PixelRect& h = hidden_[tileQuads_[k]]; !h.empty() && intersect(h, tile) == tile) return true;
+    for (uint32_t j : hiders_)
+        if (j >= from && j < to && intersect(hidden_[j], tile) == tile) return true;
     return false;
 }
 
@@ -284,10 +339,16 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
             if (!h.empty()) covers_.push_back(h);
         OpaqueCover::uncovered(all, covers_, parts_);
         for (const PixelRect& part : parts_) fillRect(frame_, part, clearRow_);
-        gather_.clear();
-        for (uint32_t i = 0; i < uint32_t(list.quads.size()); ++i)
-            if (!bounds_[i].empty()) gather_.push_back(i);
-        drawGathered(frame_, all, list, options_);
+        if (hiders_.empty() || (hiders_.size() == 1 && hiders_[0] == firstShown())) {
+            // Nothing drawn is hidden by a later quad: the list as it is.
+            renderer_.draw(list, frame_, options_);
+            for (const PixelRect& b : bounds_) clippedPixels_ += b.area();
+        } else {
+            gather_.clear();
+            for (uint32_t i = 0; i < uint32_t(list.quads.size()); ++i)
+                if (!bounds_[i].empty()) gather_.push_back(i);
+            drawGathered(frame_, all, list, options_);
+        }
         changed_.push_back(all);
         baseCount_.assign(tiles, 0);
         lastBinned_ = false;
@@ -336,36 +397,29 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
                 newBase_[t] = 0;
                 continue;
             }
-            if (!tileHidden(t, 0, m)) fillRect(base_, tileRect(int(t % size_t(tilesX_)), int(t / size_t(tilesX_))), clearRow_);
+            if (!tileHidden(t, 0, at(t, m))) fillRect(base_, tileRect(int(t % size_t(tilesX_)), int(t / size_t(tilesX_))), clearRow_);
             intervals_[t] = {0, at(t, m)};
         } else {
             intervals_[t] = {at(t, b), at(t, m)};
         }
     }
     drawIntervals(base_, intervals_, list, options_);
-    // Each changed tile starts from its base, or the clear colour, and
-    // draws what follows; one changed area per run of them.
+    // Each changed tile starts from its base, the clear colour, or nothing
+    // where a quad it draws hides all of it, and draws what follows; one
+    // changed area per run of them.
+    enum : uint8_t { Clean, FromBase, FromClear, Hidden };
+    for (size_t t = 0; t < tiles; ++t)
+        if (dirty_[t]) dirty_[t] = tileHidden(t, at(t, newBase_[t]), n) ? Hidden : newBase_[t] > 0 ? FromBase : FromClear;
     for (int ty = 0; ty < tilesY_; ++ty) {
+        const uint8_t* row = &dirty_[size_t(ty) * size_t(tilesX_)];
         for (int tx = 0; tx < tilesX_;) {
-            const size_t t = size_t(ty) * size_t(tilesX_) + size_t(tx);
-            if (!dirty_[t]) {
+            const uint8_t start = row[tx];
+            if (start == Clean) {
                 ++tx;
                 continue;
             }
-            // What the tile starts from: its base, the clear colour, or
-            // nothing where a quad it draws hides all of it.
-            enum Start { FromBase, FromClear, Hidden };
-            auto startOf = [&](size_t u) {
-                if (tileHidden(u, newBase_[u], tileStart_[u + 1] - tileStart_[u])) return Hidden;
-                return newBase_[u] > 0 ? FromBase : FromClear;
-            };
-            const Start start = startOf(t);
             const int first = tx;
-            auto same = [&](int x) {
-                const size_t u = size_t(ty) * size_t(tilesX_) + size_t(x);
-                return dirty_[u] && startOf(u) == start;
-            };
-            while (tx + 1 < tilesX_ && same(tx + 1)) ++tx;
+            while (tx + 1 < tilesX_ && row[tx + 1] == start) ++tx;
             const PixelRect area = unite(tileRect(first, ty), tileRect(tx, ty));
             if (start == FromBase) copyRect(base_, frame_, area);
             else if (start == FromClear) fillRect(frame_, area, clearRow_);

@@ -98,48 +98,83 @@ PixelRect OpaqueCover::hidden(const Quad& q, const RasterOptions& options, int w
 
 OpaqueCover::Texels OpaqueCover::opaqueWithin(const Texture& texture, Texels window) {
     const int w = texture.storedWidth(), h = texture.storedHeight();
+    window = {std::max(window.x0, 0), std::max(window.y0, 0), std::min(window.x1, w), std::min(window.y1, h)};
     ++clock_;
-    for (Known& k : known_)
-        if (k.texture == texture.id() && k.version == texture.version() && k.storedWidth == w &&
-            k.storedHeight == h && k.window == window) {
-            k.used = clock_;
-            return k.opaque;
+    auto same = [&](const Known& k) {
+        return k.texture == texture.id() && k.version == texture.version() && k.storedWidth == w &&
+               k.storedHeight == h && k.window == window;
+    };
+    // Quads in a row mostly show one sprite frame: the last answer first.
+    if (last_ < known_.size() && same(known_[last_])) {
+        known_[last_].used = clock_;
+        return known_[last_].opaque;
+    }
+    for (size_t i = 0; i < known_.size(); ++i)
+        if (same(known_[i])) {
+            known_[i].used = clock_;
+            last_ = i;
+            return known_[i].opaque;
         }
     Texels best;
     const std::vector<uint8_t>& px = texture.pixels();
-    window = {std::max(window.x0, 0), std::max(window.y0, 0), std::min(window.x1, w), std::min(window.y1, h)};
-    if (texture.format() == PixelFormat::Rgba8 && px.size() >= texture.byteSize() && !window.empty()) {
-        // Row by row, each column's run of opaque texels ending there; the
-        // largest rectangle under those heights, by a stack of rising ones.
-        const int across = window.x1 - window.x0;
-        heights_.assign(size_t(across) + 1, 0);
-        long bestArea = 0;
-        std::vector<int>& stack = stack_;
-        for (int y = window.y0; y < window.y1; ++y) {
-            const uint8_t* row = &px[(size_t(y) * size_t(w) + size_t(window.x0)) * 4];
-            for (int x = 0; x < across; ++x) heights_[size_t(x)] = row[size_t(x) * 4 + 3] == 255 ? heights_[size_t(x)] + 1 : 0;
-            stack.clear();
-            for (int x = 0; x <= across; ++x) {
-                const int here = x < across ? heights_[size_t(x)] : 0;
-                while (!stack.empty() && heights_[size_t(stack.back())] >= here) {
-                    const int top = heights_[size_t(stack.back())];
-                    stack.pop_back();
-                    const int left = stack.empty() ? 0 : stack.back() + 1;
-                    if (long(top) * (x - left) > bestArea) {
-                        bestArea = long(top) * (x - left);
-                        best = {window.x0 + left, y + 1 - top, window.x0 + x, y + 1};
-                    }
+    if (texture.format() == PixelFormat::Rgba8 && px.size() >= texture.byteSize() && !window.empty())
+        best = largestOpaque(px.data(), size_t(w) * 4, window);
+    const Known k{texture.id(), texture.version(), w, h, window, best, clock_};
+    if (known_.size() < kKnown) {
+        last_ = known_.size();
+        known_.push_back(k);
+    } else {
+        last_ = size_t(std::min_element(known_.begin(), known_.end(),
+                                        [](const Known& a, const Known& b) { return a.used < b.used; }) -
+                       known_.begin());
+        known_[last_] = k;
+    }
+    return best;
+}
+
+OpaqueCover::Texels OpaqueCover::largestOpaque(const uint8_t* px, size_t stride, Texels window) {
+    const int across = window.x1 - window.x0, down = window.y1 - window.y0;
+    auto alpha = [&](int x, int y) { return px[size_t(y) * stride + size_t(x) * 4 + 3]; };
+    // A backdrop is opaque throughout: one pass tells.
+    bool all = true;
+    for (int y = window.y0; y < window.y1 && all; ++y)
+        for (int x = window.x0; x < window.x1; ++x) all = all && alpha(x, y) == 255;
+    if (all) return window;
+    // A big window is searched in cells of texels (a cell counts when all
+    // of its texels are opaque), which only trims the answer by under a
+    // cell a side; a sprite's, texel by texel.
+    const int cell = long(across) * down > kExactTexels ? kCellTexels : 1;
+    const int cellsX = across / cell, cellsY = down / cell;
+    if (cellsX == 0 || cellsY == 0) return {};
+    auto opaqueCell = [&](int cx, int cy) {
+        for (int y = window.y0 + cy * cell; y < window.y0 + (cy + 1) * cell; ++y)
+            for (int x = window.x0 + cx * cell; x < window.x0 + (cx + 1) * cell; ++x)
+                if (alpha(x, y) != 255) return false;
+        return true;
+    };
+    // Row by row, each column's run of opaque cells ending there; the
+    // largest rectangle under those heights, by a stack of rising ones.
+    Texels best;
+    long bestArea = 0;
+    heights_.assign(size_t(cellsX) + 1, 0);
+    for (int cy = 0; cy < cellsY; ++cy) {
+        for (int cx = 0; cx < cellsX; ++cx) heights_[size_t(cx)] = opaqueCell(cx, cy) ? heights_[size_t(cx)] + 1 : 0;
+        stack_.clear();
+        for (int cx = 0; cx <= cellsX; ++cx) {
+            const int here = cx < cellsX ? heights_[size_t(cx)] : 0;
+            while (!stack_.empty() && heights_[size_t(stack_.back())] >= here) {
+                const int top = heights_[size_t(stack_.back())];
+                stack_.pop_back();
+                const int left = stack_.empty() ? 0 : stack_.back() + 1;
+                if (long(top) * (cx - left) > bestArea) {
+                    bestArea = long(top) * (cx - left);
+                    best = {window.x0 + left * cell, window.y0 + (cy + 1 - top) * cell, window.x0 + cx * cell,
+                            window.y0 + (cy + 1) * cell};
                 }
-                if (x < across) stack.push_back(x);
             }
+            if (cx < cellsX) stack_.push_back(cx);
         }
     }
-    const Known k{texture.id(), texture.version(), w, h, window, best, clock_};
-    if (known_.size() < kKnown)
-        known_.push_back(k);
-    else
-        *std::min_element(known_.begin(), known_.end(),
-                          [](const Known& a, const Known& b) { return a.used < b.used; }) = k;
     return best;
 }
 

@@ -137,6 +137,21 @@ TEST(OpaqueCover, LargestOpaqueRectangleFollowsTheTexels) {
     t->editPixels()[size_t(3 * 8 + 6) * 4 + 3] = 0;
     t->markChanged(3, 4);
     EXPECT_EQ(cover.opaqueWithin(*t, {0, 0, 8, 8}), (T{3, 0, 5, 8}));
+
+    // A big window: opaque throughout, or searched in cells, which may
+    // trim the answer a little but never takes in a texel that is not opaque.
+    std::vector<uint8_t> big(100 * 80 * 4, 255);
+    const RefPtr<Texture> backdrop = makeRef<Texture>("backdrop", 100, 80, big);
+    EXPECT_EQ(cover.opaqueWithin(*backdrop, {0, 0, 100, 80}), (T{0, 0, 100, 80}));
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (x < 5 || y < 5 || x >= 95 || y >= 75 || (x == 50 && y == 40)) big[size_t(y * 100 + x) * 4 + 3] = 0;
+    const RefPtr<Texture> holed = makeRef<Texture>("holed", 100, 80, big);
+    const T found = cover.opaqueWithin(*holed, {0, 0, 100, 80});
+    for (int y = found.y0; y < found.y1; ++y)
+        for (int x = found.x0; x < found.x1; ++x) ASSERT_EQ(big[size_t(y * 100 + x) * 4 + 3], 255) << x << "," << y;
+    // The largest is columns 5-49 the whole height: 45 x 70 texels.
+    EXPECT_GT(long(found.x1 - found.x0) * (found.y1 - found.y0), 45 * 70 * 3 / 4);
 }
 
 TEST(OpaqueCover, UncoveredIsExactlyTheRegionsOtherPixels) {
