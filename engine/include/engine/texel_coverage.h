@@ -47,7 +47,11 @@ public:
 
 private:
     enum : uint8_t { kKnown = 1, kAnyTexel = 2, kOpaque = 4 };
-    uint8_t cellAt(const Texture& texture, int cx, int cy);
+    uint8_t cellAt(const Texture& texture, int cx, int cy) {
+        const uint8_t cell = cells_[size_t(cy) * size_t(cellsX_) + size_t(cx)];
+        return cell & kKnown ? cell : classify(texture, cx, cy);
+    }
+    uint8_t classify(const Texture& texture, int cx, int cy);  // looks at the cell's texels
     void forgetRows(int top, int bottom);
 
     int width_ = 0, height_ = 0, cellsX_ = 0, cellsY_ = 0;

@@ -357,9 +357,11 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
         // (Not worth the look for a small quad: particles, glyphs.)
         Clip quadClip = clip;
         if (coverage && (maxX - minX) * (maxY - minY) >= kWorthNarrowing) {
+            const TexelBox window = texelsRead(q.uv, smp.w, smp.h, opt.sampling);
+            const TexelBox ink = coverage->nonZeroWithin(*q.texture, window);
             const Vec2 screen[4] = {{v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, {v[3].x, v[3].y}};
-            const Reach reach = reachOf(screen, q.uv, smp.w, smp.h, opt.sampling,
-                                        coverage->nonZeroWithin(*q.texture, texelsRead(q.uv, smp.w, smp.h, opt.sampling)));
+            // Ink up to every side of what it reads (a sprite cut to its ink): nothing to cut.
+            const Reach reach = ink == window ? Reach{} : reachOf(screen, q.uv, smp.w, smp.h, opt.sampling, ink);
             if (reach.kind == Reach::Nothing) continue;
             if (reach.kind == Reach::Within) {
                 quadClip = {std::max(clip.x0, reach.box.x0), std::max(clip.y0, reach.box.y0),

@@ -14,9 +14,8 @@ TexelCoverage::TexelCoverage(const Texture& texture)
       version_(texture.version()),
       cells_(size_t(cellsX_) * size_t(cellsY_), 0) {}
 
-uint8_t TexelCoverage::cellAt(const Texture& texture, int cx, int cy) {
+uint8_t TexelCoverage::classify(const Texture& texture, int cx, int cy) {
     uint8_t& cell = cells_[size_t(cy) * size_t(cellsX_) + size_t(cx)];
-    if (cell & kKnown) return cell;
     const uint8_t* px = texture.pixels().data();
     const int x0 = cx * kCell, x1 = std::min(width_, x0 + kCell), y0 = cy * kCell, y1 = std::min(height_, y0 + kCell);
     bool any = false, opaque = true;
