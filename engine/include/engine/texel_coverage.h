@@ -58,9 +58,12 @@ private:
     PixelFormat format_ = PixelFormat::Rgba8;
     uint64_t version_ = 0;
     std::vector<uint8_t> cells_;  // kKnown | kAnyTexel | kOpaque, row by row
-    // The last nonZeroWithin() asked: particles ask the same of every quad.
-    TexelBox lastWindow_, lastAnswer_;
-    bool haveLast_ = false;
+    // The last few nonZeroWithin() answers: the sprites of a frame ask the
+    // same each frame, particles the same for every quad.
+    static constexpr int kAnswers = 8;
+    struct Answer { TexelBox window, found; };
+    Answer answers_[kAnswers];
+    int answered_ = 0, nextAnswer_ = 0;
 };
 
 // The coverage of the textures a renderer draws, built when first asked
@@ -85,6 +88,7 @@ private:
         TexelCoverage coverage;
     };
     std::vector<Entry> entries_;
+    std::vector<uint64_t> ids_;  // entries_' texture ids, side by side for the search
     uint64_t clock_ = 0;
     size_t last_ = 0;  // index of the entry asked for last
 };

@@ -16,7 +16,10 @@ TexelCoverage::TexelCoverage(const Texture& texture)
 
 uint8_t TexelCoverage::classify(const Texture& texture, int cx, int cy) {
     uint8_t& cell = cells_[size_t(cy) * size_t(cellsX_) + size_t(cx)];
-    const uint8_t* px = texture.pixels().data();
+    const std::vector<uint8_t>& pixels = texture.pixels();
+    // Pixels gone short since (a decode that failed): ink anywhere, opaque nowhere, until they are back.
+    if (pixels.size() < size_t(width_) * size_t(height_) * size_t(bytesPerTexel(format_))) return kAnyTexel;
+    const uint8_t* px = pixels.data();
     const int x0 = cx * kCell, x1 = std::min(width_, x0 + kCell), y0 = cy * kCell, y1 = std::min(height_, y0 + kCell);
     bool any = false, opaque = true;
     if (format_ == PixelFormat::A8) {
@@ -55,7 +58,8 @@ TexelBox within(TexelBox w, int width, int height) {
 TexelBox TexelCoverage::nonZeroWithin(const Texture& texture, TexelBox window) {
     window = within(window, width_, height_);
     if (window.empty()) return {};
-    if (haveLast_ && window == lastWindow_) return lastAnswer_;
+    for (int i = 0; i < answered_; ++i)
+        if (answers_[i].window == window) return answers_[i].found;
     int cx0 = cellsX_, cy0 = cellsY_, cx1 = -1, cy1 = -1;
     for (int cy = window.y0 / kCell; cy <= window.y1 / kCell; ++cy)
         for (int cx = window.x0 / kCell; cx <= window.x1 / kCell; ++cx)
@@ -67,7 +71,9 @@ TexelBox TexelCoverage::nonZeroWithin(const Texture& texture, TexelBox window) {
     if (cx1 >= 0)
         found = {std::max(window.x0, cx0 * kCell), std::max(window.y0, cy0 * kCell),
                  std::min(window.x1, cx1 * kCell + kCell - 1), std::min(window.y1, cy1 * kCell + kCell - 1)};
-    lastWindow_ = window, lastAnswer_ = found, haveLast_ = true;
+    answers_[nextAnswer_] = {window, found};
+    nextAnswer_ = (nextAnswer_ + 1) % kAnswers;
+    answered_ = std::max(answered_, nextAnswer_ == 0 ? kAnswers : nextAnswer_);
     return found;
 }
 
@@ -86,7 +92,7 @@ void TexelCoverage::forgetRows(int top, int bottom) {
     if (top == bottom) return;
     const size_t from = size_t(top / kCell) * size_t(cellsX_), to = size_t((bottom - 1) / kCell + 1) * size_t(cellsX_);
     std::fill(cells_.begin() + std::ptrdiff_t(from), cells_.begin() + std::ptrdiff_t(to), uint8_t(0));
-    haveLast_ = false;
+    answered_ = nextAnswer_ = 0;
 }
 
 void TexelCoverage::follow(const Texture& texture) {
@@ -97,30 +103,33 @@ void TexelCoverage::follow(const Texture& texture) {
 }
 
 TexelCoverage* TexelCoverageCache::of(const Texture& texture) {
+    ++clock_;
+    const uint64_t id = texture.id();
+    if (last_ >= ids_.size() || ids_[last_] != id) last_ = size_t(std::find(ids_.begin(), ids_.end(), id) - ids_.begin());
+    if (last_ < ids_.size() && entries_[last_].storedWidth == texture.storedWidth() &&
+        entries_[last_].storedHeight == texture.storedHeight()) {
+        Entry& e = entries_[last_];
+        e.used = clock_;
+        e.coverage.follow(texture);
+        return &e.coverage;
+    }
+    // New here, or a new stored size (a new picture: its old cells go).
     if (texture.storedWidth() <= 0 || texture.storedHeight() <= 0 || texture.pixels().size() < texture.byteSize())
         return nullptr;
-    auto fits = [&](const Entry& e) {
-        return e.id == texture.id() && e.storedWidth == texture.storedWidth() &&
-               e.storedHeight == texture.storedHeight();
-    };
-    ++clock_;
-    if (last_ >= entries_.size() || !fits(entries_[last_])) {
-        auto it = std::find_if(entries_.begin(), entries_.end(), fits);
-        if (it == entries_.end()) {
-            // A new stored size is a new picture: its old cells go.
-            it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == texture.id(); });
-            if (it == entries_.end() && entries_.size() < kEntries) it = entries_.emplace(entries_.end(), Entry{0, 0, 0, 0, TexelCoverage(texture)});
-            else if (it == entries_.end())
-                it = std::min_element(entries_.begin(), entries_.end(),
-                                      [](const Entry& a, const Entry& b) { return a.used < b.used; });
-            *it = Entry{texture.id(), texture.storedWidth(), texture.storedHeight(), 0, TexelCoverage(texture)};
+    if (last_ >= ids_.size()) {
+        if (entries_.size() < kEntries) {
+            entries_.push_back(Entry{0, 0, 0, 0, TexelCoverage(texture)});
+            ids_.push_back(0);
+            last_ = entries_.size() - 1;
+        } else {
+            last_ = size_t(std::min_element(entries_.begin(), entries_.end(),
+                                            [](const Entry& a, const Entry& b) { return a.used < b.used; }) -
+                           entries_.begin());
         }
-        last_ = size_t(it - entries_.begin());
     }
-    Entry& e = entries_[last_];
-    e.used = clock_;
-    e.coverage.follow(texture);
-    return &e.coverage;
+    entries_[last_] = Entry{id, texture.storedWidth(), texture.storedHeight(), clock_, TexelCoverage(texture)};
+    ids_[last_] = id;
+    return &entries_[last_].coverage;
 }
 
 size_t TexelCoverageCache::bytes() const {
