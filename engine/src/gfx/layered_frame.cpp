@@ -12,29 +12,19 @@ namespace {
 // At most one tile in this many starts its base again in one frame.
 constexpr size_t kRestartsPerFrame = 4;
 
-LayeredFrame::QuadKey keyOf(const Quad& q) {
-    LayeredFrame::QuadKey k;
-    if (q.texture) k.texture = q.texture->id(), k.version = q.texture->version();
-    // By their bits (the web build's library has no std::bit_cast).
+// Written in place: a frame keys every quad.
+void setKey(LayeredFrame::QuadKey& k, const Quad& q) {
+    k.texture = q.texture ? q.texture->id() : 0;
+    k.version = q.texture ? q.texture->version() : 0;
+    // By their bits (the web build's library has no std::bit_cast), a
+    // corner at a time: small copies the compiler writes out.
     static_assert(sizeof q.corner + sizeof q.uv == sizeof k.geometry);
-    std::memcpy(k.geometry, q.corner, sizeof q.corner);
-    std::memcpy(k.geometry + 8, q.uv, sizeof q.uv);
+    for (int c = 0; c < 4; ++c) {
+        std::memcpy(k.geometry + 2 * c, &q.corner[c], sizeof q.corner[c]);
+        std::memcpy(k.geometry + 8 + 2 * c, &q.uv[c], sizeof q.uv[c]);
+    }
     k.color = uint32_t(q.color.r) | uint32_t(q.color.g) << 8 | uint32_t(q.color.b) << 16 | uint32_t(q.color.a) << 24;
     k.blend = uint32_t(q.blend);
-    return k;
-}
-
-// floor(v) and ceil(v) for finite v, cut to lo..hi: clamped to just
-// past them first, so the conversion stays in range.
-int floorWithin(float v, int lo, int hi) {
-    v = std::clamp(v, float(lo) - 1, float(hi) + 1);
-    const int i = int(v);
-    return std::clamp(float(i) > v ? i - 1 : i, lo, hi);
-}
-int ceilWithin(float v, int lo, int hi) {
-    v = std::clamp(v, float(lo) - 1, float(hi) + 1);
-    const int i = int(v);
-    return std::clamp(float(i) < v ? i + 1 : i, lo, hi);
 }
 
 // quadBounds() of the quad moved by -offset, without the copy and the
@@ -52,15 +42,27 @@ PixelRect pixelBounds(const Quad& q, Vec2 offset, float scale, int width, int he
     // x - x is 0 for a finite x and not a number otherwise.
     const auto finite = (a - a == 0) & (b - b == 0);
     if (!(finite[0] && finite[1] && finite[2] && finite[3])) return {0, 0, width, height};
-    const F4 lo = a < b ? a : b, hi = a < b ? b : a;
-    const float minX = std::min(lo[0], lo[2]), minY = std::min(lo[1], lo[3]);
-    const float maxX = std::max(hi[0], hi[2]), maxY = std::max(hi[1], hi[3]);
-    const float h = float(height);
-    // One pixel of margin, as quadBounds() gives.
-    const int x0 = std::max(floorWithin(minX * scale, -1, width + 1) - 1, 0);
-    const int x1 = std::min(ceilWithin(maxX * scale, -1, width + 1) + 1, width);
-    const int y0 = std::max(floorWithin(h - maxY * scale, -1, height + 1) - 1, 0);
-    const int y1 = std::min(ceilWithin(h - minY * scale, -1, height + 1) + 1, height);
+    const F4 low = a < b ? a : b, high = a < b ? b : a;
+    const float minX = std::min(low[0], low[2]), minY = std::min(low[1], low[3]);
+    const float maxX = std::max(high[0], high[2]), maxY = std::max(high[1], high[3]);
+    // Left, top, right, bottom in pixels; the first two floored, the
+    // others ceiled, each a pixel out (quadBounds()'s margin), all cut to
+    // the image, in four lanes. Clamped to just past the image first, so
+    // the conversion stays in range.
+    const float w = float(width), h = float(height);
+    F4 edges{minX * scale, h - maxY * scale, maxX * scale, h - minY * scale};
+    const F4 lo = F4{} - 1, hi{w + 1, h + 1, w + 1, h + 1};
+    edges = edges < lo ? lo : edges;
+    edges = edges > hi ? hi : edges;
+    using I4 = int32_t __attribute__((vector_size(16)));
+    I4 whole = __builtin_convertvector(edges, I4);
+    const F4 back = __builtin_convertvector(whole, F4);
+    // Truncation rounds toward zero: one down where it went up (floors),
+    // one up where it went down (ceilings); then the margin.
+    whole += I4{back[0] > edges[0] ? -1 : 0, back[1] > edges[1] ? -1 : 0, back[2] < edges[2] ? 1 : 0,
+                back[3] < edges[3] ? 1 : 0} + I4{-1, -1, 1, 1};
+    const int x0 = std::clamp(whole[0], 0, width), y0 = std::clamp(whole[1], 0, height);
+    const int x1 = std::clamp(whole[2], 0, width), y1 = std::clamp(whole[3], 0, height);
     return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
 }
 
@@ -102,7 +104,7 @@ void LayeredFrame::measure(const RenderList& list, const RasterOptions& options)
     bounds_.resize(list.quads.size());
     for (size_t i = 0; i < list.quads.size(); ++i) {
         const Quad& q = list.quads[i];
-        keys_[i] = keyOf(q);
+        setKey(keys_[i], q);
         bounds_[i] = {};
         if (q.color.a != 0) bounds_[i] = pixelBounds(q, options.offset, options.scale, width_, height_);
     }
