@@ -307,8 +307,13 @@ SoftwareRenderer::SoftwareRenderer(Vectors vectors) {
 #endif
 }
 
-// Screen area in pixels from which a quad's clip is cut to its texels' reach.
+namespace {
+// Screen area in pixels from which a quad's clip is cut to its texels' reach...
 constexpr float kWorthNarrowing = 32 * 32;
+// ... when its ink leaves out at least 1 / kWorthCutting of the texels it reads.
+constexpr int64_t kWorthCutting = 8;
+int64_t boxTexels(const TexelBox& b) { return b.empty() ? 0 : int64_t(b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1); }
+}  // namespace
 
 void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOptions& opt) {
     if (image.width <= 0 || image.height <= 0) return;
@@ -360,8 +365,11 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
             const TexelBox window = texelsRead(q.uv, smp.w, smp.h, opt.sampling);
             const TexelBox ink = coverage->nonZeroWithin(*q.texture, window);
             const Vec2 screen[4] = {{v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, {v[3].x, v[3].y}};
-            // Ink up to every side of what it reads (a sprite cut to its ink): nothing to cut.
-            const Reach reach = ink == window ? Reach{} : reachOf(screen, q.uv, smp.w, smp.h, opt.sampling, ink);
+            // Ink over nearly all it reads (a sprite cut to its ink): the cut
+            // would save less than working it out.
+            const Reach reach = ink.empty() || boxTexels(ink) * kWorthCutting < boxTexels(window) * (kWorthCutting - 1)
+                                    ? reachOf(screen, q.uv, smp.w, smp.h, opt.sampling, ink)
+                                    : Reach{};
             if (reach.kind == Reach::Nothing) continue;
             if (reach.kind == Reach::Within) {
                 quadClip = {std::max(clip.x0, reach.box.x0), std::max(clip.y0, reach.box.y0),
