@@ -22,6 +22,7 @@
 // starts from nothing, a quad it hides whole in an area is not drawn
 // there, and one it hides in part is drawn around it when the pixels
 // spared outweigh the rows split.
+//
 // Drawing clipped gives the pixels a whole drawing gives (the renderer's
 // rule), so a quad drawn into the base and copied lands as it would have.
 #include <cstddef>
@@ -131,7 +132,7 @@ private:
     };
     std::vector<TileSpan> spans_;
     std::vector<Interval> intervals_;
-    std::vector<PixelRect> covers_, over_, parts_;
+    std::vector<PixelRect> covers_, reach_, over_, parts_;
     std::vector<uint32_t> coverOf_;
     RenderList one_;
     std::vector<uint8_t> dirty_;  // per tile: unchanged (0), or what it starts from

@@ -207,6 +207,9 @@ void LayeredFrame::drawGathered(Image& image, const PixelRect& area, const Rende
         covers_.push_back(c);
         coverOf_.push_back(i);
     }
+    // Where the covers from each on reach, to pass over the quads none of them touches at once.
+    reach_.resize(covers_.size());
+    for (size_t c = covers_.size(); c-- > 0;) reach_[c] = c + 1 < covers_.size() ? unite(covers_[c], reach_[c + 1]) : covers_[c];
     RasterOptions clipped = options;
     clipped.clip = area;
     sub_.quads.clear();
@@ -223,7 +226,8 @@ void LayeredFrame::drawGathered(Image& image, const PixelRect& area, const Rende
         // Drawn only where no later quad hides it.
         over_.clear();
         bool gone = false;
-        for (size_t c = later; c < covers_.size() && !gone; ++c) {
+        const bool touched = later < covers_.size() && !intersect(reach_[later], mine).empty();
+        for (size_t c = later; touched && c < covers_.size() && !gone; ++c) {
             const PixelRect both = intersect(covers_[c], mine);
             if (both.empty()) continue;
             gone = both == mine;
