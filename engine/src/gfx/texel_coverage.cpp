@@ -60,15 +60,29 @@ TexelBox TexelCoverage::nonZeroWithin(const Texture& texture, TexelBox window) {
     if (window.empty()) return {};
     for (int i = 0; i < answered_; ++i)
         if (answers_[i].window == window) return answers_[i].found;
-    int cx0 = cellsX_, cy0 = cellsY_, cx1 = -1, cy1 = -1;
-    for (int cy = window.y0 / kCell; cy <= window.y1 / kCell; ++cy)
-        for (int cx = window.x0 / kCell; cx <= window.x1 / kCell; ++cx)
-            if (cellAt(texture, cx, cy) & kAnyTexel) {
-                cx0 = std::min(cx0, cx), cx1 = std::max(cx1, cx);
-                cy0 = std::min(cy0, cy), cy1 = std::max(cy1, cy);
-            }
+    // Each side found by walking in from it to the first ink, so a window
+    // inked to its edges (a backdrop, a sprite cut to its ink) looks at a
+    // few cells, not all of them.
+    const int left = window.x0 / kCell, right = window.x1 / kCell, top = window.y0 / kCell, bottom = window.y1 / kCell;
+    auto rowInked = [&](int cy, int from, int to) {
+        for (int cx = from; cx <= to; ++cx)
+            if (cellAt(texture, cx, cy) & kAnyTexel) return true;
+        return false;
+    };
+    auto columnInked = [&](int cx, int from, int to) {
+        for (int cy = from; cy <= to; ++cy)
+            if (cellAt(texture, cx, cy) & kAnyTexel) return true;
+        return false;
+    };
+    int cy0 = top, cy1 = bottom, cx0 = left, cx1 = right;
+    while (cy0 <= bottom && !rowInked(cy0, left, right)) ++cy0;
+    if (cy0 <= bottom) {
+        while (!rowInked(cy1, left, right)) --cy1;
+        while (!columnInked(cx0, cy0, cy1)) ++cx0;
+        while (!columnInked(cx1, cy0, cy1)) --cx1;
+    }
     TexelBox found;
-    if (cx1 >= 0)
+    if (cy0 <= bottom)
         found = {std::max(window.x0, cx0 * kCell), std::max(window.y0, cy0 * kCell),
                  std::min(window.x1, cx1 * kCell + kCell - 1), std::min(window.y1, cy1 * kCell + kCell - 1)};
     answers_[nextAnswer_] = {window, found};
