@@ -227,4 +227,76 @@ TEST(RendererMatchesReference, QuadsSharingCornersCoverEachPixelOnce) {
     }
 }
 
+// Level quads magnified down the screen, whose rows share the texture rows
+// they read: at several scales, flipped, reaching past the texture's edges,
+// over textures narrower than a vector's window, opaque, coverage-only;
+// clipped through the quad; one whose outline is slanted while its map is
+// level (rows start at other columns); one wider than the rows kept.
+TEST(RendererMatchesReference, MagnifiedLevelQuads) {
+    Lcg rng{4242};
+    std::vector<uint8_t> solid;
+    for (int i = 0; i < 30 * 20; ++i)
+        solid.insert(solid.end(), {uint8_t(rng.in(0, 255)), uint8_t(rng.in(0, 255)), uint8_t(rng.in(0, 255)), 255});
+    const RefPtr<Texture> textures[] = {texture("17x13", 17, 13, rng), texture("40x40", 40, 40, rng),
+                                        texture("64x9", 64, 9, rng),   texture("5x4", 5, 4, rng),
+                                        makeRef<Texture>("opaque 30x20", 30, 20, solid),
+                                        coverage("a8 23x11", 23, 11, rng)};
+    struct Case {
+        const char* name;
+        int texture, width, height;
+        Vec2 corner[4];  // in the image, clockwise from the top left
+        float u0, v0, u1, v1;  // at the top left and bottom right corners
+    } cases[] = {
+        {"2x", 0, 120, 90, {{10.3f, 5.6f}, {44.3f, 5.6f}, {44.3f, 31.6f}, {10.3f, 31.6f}}, 0, 0, 1, 1},
+        {"4.2x, part of the texture", 1, 120, 90, {{3, 2}, {45, 2}, {45, 86}, {3, 86}}, 0.1f, 0.3f, 0.35f, 0.8f},
+        {"2.2x, flipped down", 4, 120, 90, {{50.5f, 10.5f}, {116.5f, 10.5f}, {116.5f, 54.5f}, {50.5f, 54.5f}}, 0, 1, 1,
+         0},
+        {"flipped across", 4, 120, 90, {{7.2f, 40.9f}, {70.2f, 40.9f}, {70.2f, 88.1f}, {7.2f, 88.1f}}, 1, 0, 0, 1},
+        {"past the texture's edges", 0, 120, 90, {{-6, -4}, {100, -4}, {100, 80}, {-6, 80}}, -0.2f, -0.3f, 1.2f, 1.1f},
+        {"magnified down, minified across", 2, 120, 90, {{20, 3}, {50, 3}, {50, 83}, {20, 83}}, 0, 0, 1, 1},
+        {"barely magnified", 1, 120, 90, {{1.5f, 1.5f}, {43.5f, 1.5f}, {43.5f, 43.5f}, {1.5f, 43.5f}}, 0, 0, 1, 1},
+        {"under eight texels across", 3, 120, 90, {{30, 20}, {90, 20}, {90, 70}, {30, 70}}, 0, 0, 1, 1},
+        {"coverage only", 5, 120, 90, {{4.7f, 9.1f}, {97.3f, 9.1f}, {97.3f, 77.8f}, {4.7f, 77.8f}}, 0, 0, 1, 1},
+        // Each row starts at another column, the texture moving across with
+        // the column alone, by a step that is no whole 1/65536 texel: a level
+        // map whose rows' first positions round differently.
+        {"slanted outline, level map", 4, 120, 90, {{10, 10}, {70, 10}, {100, 70}, {40, 70}}, 0, 0, 39.75f / 30, 1},
+        {"wider than the rows kept", 2, 1300, 40, {{3.5f, 2}, {1290.5f, 2}, {1290.5f, 38}, {3.5f, 38}}, 0, 0, 1, 1},
+    };
+    const Color4 colors[] = {{255, 255, 255, 255}, {255, 230, 150, 215}, {255, 255, 255, 128}, {10, 200, 30, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // None, through the quad, within the slanted one's rows, a right half, a strip past the rows kept.
+        const PixelRect clips[] = {{}, {12, 7, 9, 30}, {45, 20, 20, 40}, {c.width / 2, 0, c.width, c.height},
+                                   {1020, 5, 40, 20}};
+        for (const BlendMode blend : {BlendMode::Normal, BlendMode::Additive})
+            for (const Color4 color : colors)
+                for (const PixelRect& clip : clips) {
+                    RenderList list;
+                    Quad& q = list.quads.emplace_back();
+                    q.texture = textures[c.texture].get();
+                    for (int i = 0; i < 4; ++i) q.corner[i] = {c.corner[i].x, float(c.height) - c.corner[i].y};
+                    q.uv[0] = {c.u0, c.v0}, q.uv[1] = {c.u1, c.v0}, q.uv[2] = {c.u1, c.v1}, q.uv[3] = {c.u0, c.v1};
+                    if (c.corner[3].x != c.corner[0].x)  // the slanted outline
+                        q.uv[1].x = c.u1 * 2 / 3, q.uv[3].x = c.u1 / 3;
+                    q.color = color;
+                    q.blend = blend;
+                    RasterOptions opt;
+                    opt.clip = clip;
+                    Image plain(c.width, c.height, {40, 60, 80, 255});
+                    reference::draw(list, plain, opt);
+                    for (auto vectors : {SoftwareRenderer::Vectors::Widest, SoftwareRenderer::Vectors::Portable}) {
+                        Image fast(c.width, c.height, {40, 60, 80, 255});
+                        SoftwareRenderer(vectors).draw(list, fast, opt);
+                        for (int y = 0; y < c.height; ++y)
+                            for (int x = 0; x < c.width; ++x)
+                                ASSERT_EQ(fast.at(x, y), plain.at(x, y))
+                                    << "pixel " << x << "," << y << (vectors == SoftwareRenderer::Vectors::Widest
+                                                                         ? " widest vectors"
+                                                                         : " portable vectors");
+                    }
+                }
+    }
+}
+
 }  // namespace
