@@ -33,15 +33,6 @@ int64_t clampTexture(Int128 v) { return int64_t(std::clamp<Int128>(v, -kFarTextu
 
 }  // namespace
 
-int64_t snap(float pixels) {
-    return int64_t(std::floor(double(std::clamp(pixels, -kFarPixels, kFarPixels)) * double(kSubpixels) + 0.5));
-}
-
-int64_t texturePosition(float coordinate, int texels) {
-    const double at = double(coordinate) * double(texels) * 65536.0 - 32768.0;
-    return int64_t(std::floor(std::clamp(at, -double(kFarTexture), double(kFarTexture)) + 0.5));
-}
-
 bool setUpShape(const Point* in, int n, int rowFrom, int rowTo, Shape& s) {
     int64_t area = 0;
     for (int i = 1; i + 1 < n; ++i) area += cross(minus(in[i], in[0]), minus(in[i + 1], in[0]));
@@ -114,7 +105,65 @@ bool setUpShape(const Point* in, int n, int rowFrom, int rowTo, Shape& s) {
     return true;
 }
 
+namespace {
+
+// A texture map's terms in 64 bits: false where a term or a sum could
+// leave them, and then nothing is written. The same terms as the wide
+// arithmetic, since no step overflows.
+bool textureTerms64(const TextureMap& m, int width, Shape& s) {
+    const int64_t det0 = cross(m.e1, m.e2);  // corners within 2^28 subpixels: fits
+    if (det0 == 0) return false;
+    const int64_t sign = det0 < 0 ? -1 : 1, det = det0 * sign;
+    // Every product of a corner step and a texture step is under
+    // 2^(bits(E) + bits(D)); at most 2^38 leaves the scaled sums
+    // (2^24 * 2ED across and down, 2^16 * 2^9 ED at the origin's pixel) under 2^63.
+    const uint64_t e = uint64_t(std::max({std::abs(m.e1.x), std::abs(m.e1.y), std::abs(m.e2.x), std::abs(m.e2.y)}));
+    const uint64_t d = uint64_t(std::max({std::abs(m.d1[0]), std::abs(m.d1[1]), std::abs(m.d2[0]), std::abs(m.d2[1])}));
+    auto bits = [](uint64_t v) { return 64 - __builtin_clzll(v | 1); };
+    if (bits(e) + bits(d) > 38) return false;
+    const int64_t ox = m.origin.x >> 8, oy = m.origin.y >> 8;  // floor to the pixel (256 subpixels)
+    const Point a0{ox * kSubpixels + kHalf - m.origin.x, oy * kSubpixels + kHalf - m.origin.y};
+    const int64_t c2 = cross(a0, m.e2), c1 = cross(m.e1, a0);
+    constexpr int64_t kScale = int64_t(1) << kMapBits;
+    constexpr int64_t kNarrow = int64_t(1) << 61;
+    auto fits = [](int64_t v) { return v > -kNarrow && v < kNarrow; };
+    int64_t row[2], down[2], across[2];
+    bool narrow = true;
+    for (int k = 0; k < 2; ++k) {
+        const int64_t d1 = m.d1[k], d2 = m.d2[k];
+        across[k] = floorDiv(kSubpixels * kScale * (m.e2.y * d1 - m.e1.y * d2) * sign, det);
+        down[k] = floorDiv(kSubpixels * kScale * (m.e1.x * d2 - m.e2.x * d1) * sign, det);
+        const int64_t base = floorDiv((c2 * d1 + c1 * d2) * kScale * sign, det);
+        int64_t r = 0, t = 0, last = 0, wide = 0;
+        bool over = __builtin_add_overflow(m.t0[k] * kScale, base, &r);  // the position, under 2^56, and a term
+        over |= __builtin_mul_overflow(down[k], int64_t(s.y0) - oy, &t);
+        over |= __builtin_add_overflow(r, t, &r);
+        over |= __builtin_mul_overflow(across[k], ox, &t);
+        over |= __builtin_sub_overflow(r, t, &r);
+        if (over) return false;
+        row[k] = r;
+        over |= __builtin_mul_overflow(down[k], int64_t(s.y1) - s.y0, &t);
+        over |= __builtin_add_overflow(r, t, &last);
+        over |= __builtin_mul_overflow(across[k], int64_t(std::max(width, 1)), &wide);
+        narrow = narrow && !over && fits(r) && fits(last) && fits(down[k]) && fits(wide);
+    }
+    TextureRows& t = s.tex;
+    t.narrow = narrow;
+    for (int k = 0; k < 2; ++k) {
+        t.row[k] = row[k], t.down[k] = down[k], t.across[k] = across[k];
+        t.row64[k] = row[k], t.down64[k] = down[k], t.across64[k] = across[k];
+        t.step[k] = clampTexture((Int128(across[k]) + kScale / 2) >> kMapBits);
+    }
+    return true;
+}
+
+}  // namespace
+
 void setUpTexture(const TextureMap& m, int width, Shape& s) {
+    s.textured = true;
+    // Small shapes, nearly all of them, need no wide arithmetic.
+    if (textureTerms64(m, width, s)) return;
+
     // At a pixel centre p, with a = p - origin, the position is
     // t0 + (cross(a, e2) * d1 + cross(e1, a) * d2) / det: linear in x and
     // y, its terms taken at the pixel holding the origin (the products
@@ -122,7 +171,6 @@ void setUpTexture(const TextureMap& m, int width, Shape& s) {
     Int128 det = cross(m.e1, m.e2);
     const Int128 sign = det < 0 ? -1 : 1;
     det *= sign;
-    s.textured = true;
     const int64_t ox = floorDiv(m.origin.x, kSubpixels), oy = floorDiv(m.origin.y, kSubpixels);
     const Point a0{ox * kSubpixels + kHalf - m.origin.x, oy * kSubpixels + kHalf - m.origin.y};
     constexpr Int128 kScale = Int128(1) << kMapBits;

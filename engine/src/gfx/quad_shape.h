@@ -33,11 +33,22 @@ constexpr int64_t kFarTexture = int64_t(1) << 40;
 
 struct Point { int64_t x, y; };  // in subpixels; y grows down the image
 
+// Floor of a double well inside the 64-bit range, without a library call:
+// the conversion truncates, and a negative fraction steps down one.
+inline int64_t floorOf(double v) {
+    const auto t = int64_t(v);
+    return t - (double(t) > v);
+}
 // The nearest subpixel (halves up) of a finite coordinate in pixels.
-int64_t snap(float pixels);
+inline int64_t snap(float pixels) {
+    return floorOf(double(std::clamp(pixels, -kFarPixels, kFarPixels)) * double(kSubpixels) + 0.5);
+}
 // A texture coordinate (0..1 across `texels`) in the sampler's fixed
 // point: 1/65536 texel, texel centres at +32768.
-int64_t texturePosition(float coordinate, int texels);
+inline int64_t texturePosition(float coordinate, int texels) {
+    const double at = double(coordinate) * double(texels) * 65536.0 - 32768.0;
+    return floorOf(std::clamp(at, -double(kFarTexture), double(kFarTexture)) + 0.5);
+}
 
 // One edge's bound on the columns of each row: floor(f / den), kept as a
 // quotient and a remainder in [0, den) and stepped a row at a time.
