@@ -16,6 +16,9 @@ constexpr int64_t kCornerSlack = 2;
 // at most are one: a 16th of a 256th of a texel.
 constexpr int64_t kTextureSlack = 16;
 
+// Floor of a subpixel position to its pixel (an arithmetic shift floors).
+constexpr int64_t pixelOf(int64_t subpixels) { return subpixels >> 8; }
+static_assert(kSubpixels == 256 && pixelOf(-1) == -1 && pixelOf(-256) == -1 && pixelOf(255) == 0);
 // Floor of a / b for b > 0.
 int64_t floorDiv(int64_t a, int64_t b) {
     const int64_t q = a / b;
@@ -43,15 +46,15 @@ bool setUpShape(const Point* in, int n, int rowFrom, int rowTo, Shape& s) {
     int64_t minY = v[0].y, maxY = v[0].y;
     for (int i = 1; i < n; ++i) minY = std::min(minY, v[i].y), maxY = std::max(maxY, v[i].y);
     // Rows whose centres are within the corners' height.
-    int64_t y0 = std::max<int64_t>(rowFrom, -floorDiv(kHalf - minY, kSubpixels));
-    int64_t y1 = std::min<int64_t>(rowTo, floorDiv(maxY - kHalf, kSubpixels));
+    int64_t y0 = std::max<int64_t>(rowFrom, -pixelOf(kHalf - minY));
+    int64_t y1 = std::min<int64_t>(rowTo, pixelOf(maxY - kHalf));
     // A level edge bounds the rows alone: one going right is the top of
     // the inside and owns no ties, one going left is the bottom and owns them.
     for (int i = 0; i < n; ++i) {
         const Point a = v[i], b = v[(i + 1) % n];
         if (a.y != b.y) continue;
-        if (b.x > a.x) y0 = std::max(y0, -floorDiv(kHalf - 1 - a.y, kSubpixels));
-        else if (b.x < a.x) y1 = std::min(y1, floorDiv(a.y - kHalf, kSubpixels));
+        if (b.x > a.x) y0 = std::max(y0, -pixelOf(kHalf - 1 - a.y));
+        else if (b.x < a.x) y1 = std::min(y1, pixelOf(a.y - kHalf));
     }
     if (y0 > y1) return false;
     s.y0 = int(y0), s.y1 = int(y1);
@@ -76,11 +79,15 @@ bool setUpShape(const Point* in, int n, int rowFrom, int rowTo, Shape& s) {
         const int64_t f = dx * (row * kSubpixels + kHalf - a.y) - dy * (kHalf - a.x) - bias;
         EdgeWalk w;
         w.den = kSubpixels * std::abs(dy);
-        w.q = floorDiv(f, w.den);
-        w.r = f - w.q * w.den;
-        const int64_t step = kSubpixels * dx;
-        w.sq = floorDiv(step, w.den);
-        w.sr = step - w.sq * w.den;
+        // Quotient and remainder from one division each, the remainder
+        // brought into [0, den).
+        auto floorWithRest = [&](int64_t a, int64_t& q, int64_t& r) {
+            q = a / w.den, r = a % w.den;
+            q -= r < 0;
+            r += r < 0 ? w.den : 0;
+        };
+        floorWithRest(f, w.q, w.r);
+        floorWithRest(kSubpixels * dx, w.sq, w.sr);
         return w;
     };
     // Down the image: x <= floor(f / den). Up: x >= -floor(f / den).
@@ -95,8 +102,10 @@ bool setUpShape(const Point* in, int n, int rowFrom, int rowTo, Shape& s) {
         if (side.count == 2) {
             upper = std::max(side.a[0].y, side.b[0].y) <= std::max(side.a[1].y, side.b[1].y) ? 0 : 1;
             const int64_t corner = std::max(side.a[upper].y, side.b[upper].y);
-            split = int(std::clamp<int64_t>(floorDiv(corner - kHalf, kSubpixels), y0 - 1, y1));
-            walks[1] = walkFrom(side.a[1 - upper], side.b[1 - upper], split + 1);
+            split = int(std::clamp<int64_t>(pixelOf(corner - kHalf), y0 - 1, y1));
+            // An edge that bounds none of the rows drawn is not walked.
+            if (split < y1) walks[1] = walkFrom(side.a[1 - upper], side.b[1 - upper], split + 1);
+            if (split < y0) return;
         }
         walks[0] = walkFrom(side.a[upper], side.b[upper], y0);
     };
@@ -121,7 +130,7 @@ bool textureTerms64(const TextureMap& m, int width, Shape& s) {
     const uint64_t d = uint64_t(std::max({std::abs(m.d1[0]), std::abs(m.d1[1]), std::abs(m.d2[0]), std::abs(m.d2[1])}));
     auto bits = [](uint64_t v) { return 64 - __builtin_clzll(v | 1); };
     if (bits(e) + bits(d) > 38) return false;
-    const int64_t ox = m.origin.x >> 8, oy = m.origin.y >> 8;  // floor to the pixel (256 subpixels)
+    const int64_t ox = pixelOf(m.origin.x), oy = pixelOf(m.origin.y);
     const Point a0{ox * kSubpixels + kHalf - m.origin.x, oy * kSubpixels + kHalf - m.origin.y};
     const int64_t c2 = cross(a0, m.e2), c1 = cross(m.e1, a0);
     constexpr int64_t kScale = int64_t(1) << kMapBits;
@@ -171,7 +180,7 @@ void setUpTexture(const TextureMap& m, int width, Shape& s) {
     Int128 det = cross(m.e1, m.e2);
     const Int128 sign = det < 0 ? -1 : 1;
     det *= sign;
-    const int64_t ox = floorDiv(m.origin.x, kSubpixels), oy = floorDiv(m.origin.y, kSubpixels);
+    const int64_t ox = pixelOf(m.origin.x), oy = pixelOf(m.origin.y);
     const Point a0{ox * kSubpixels + kHalf - m.origin.x, oy * kSubpixels + kHalf - m.origin.y};
     constexpr Int128 kScale = Int128(1) << kMapBits;
     for (int k = 0; k < 2; ++k) {
