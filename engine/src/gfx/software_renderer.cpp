@@ -313,6 +313,25 @@ constexpr float kWorthNarrowing = 32 * 32;
 // ... when its ink leaves out at least 1 / kWorthCutting of the texels it reads.
 constexpr int64_t kWorthCutting = 8;
 int64_t boxTexels(const TexelBox& b) { return b.empty() ? 0 : int64_t(b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1); }
+
+// Cuts `clip` to where quad `q`, its corners at `v` on screen, can show
+// its texels; false when it can show none. Out of line: most quads never
+// come here, and the drawing loop keeps its registers.
+[[gnu::noinline]] bool narrowToInk(const Quad& q, const P* v, const Sampler& smp, Sampling sampling,
+                                   TexelCoverage& coverage, Clip& clip) {
+    const TexelBox window = texelsRead(q.uv, smp.w, smp.h, sampling);
+    const TexelBox ink = coverage.nonZeroWithin(*q.texture, window);
+    // Ink over nearly all it reads (a sprite cut to its ink): the cut
+    // would save less than working it out.
+    if (!ink.empty() && boxTexels(ink) * kWorthCutting >= boxTexels(window) * (kWorthCutting - 1)) return true;
+    const Vec2 screen[4] = {{v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, {v[3].x, v[3].y}};
+    const Reach reach = reachOf(screen, q.uv, smp.w, smp.h, sampling, ink);
+    if (reach.kind == Reach::Nothing) return false;
+    if (reach.kind == Reach::Within)
+        clip = {std::max(clip.x0, reach.box.x0), std::max(clip.y0, reach.box.y0), std::min(clip.x1, reach.box.x1),
+                std::min(clip.y1, reach.box.y1)};
+    return clip.x0 <= clip.x1 && clip.y0 <= clip.y1;
+}
 }  // namespace
 
 void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOptions& opt) {
@@ -361,22 +380,9 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
         // Only where its texels can show: the rest of it changes nothing.
         // (Not worth the look for a small quad: particles, glyphs.)
         Clip quadClip = clip;
-        if (coverage && (maxX - minX) * (maxY - minY) >= kWorthNarrowing) {
-            const TexelBox window = texelsRead(q.uv, smp.w, smp.h, opt.sampling);
-            const TexelBox ink = coverage->nonZeroWithin(*q.texture, window);
-            const Vec2 screen[4] = {{v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, {v[3].x, v[3].y}};
-            // Ink over nearly all it reads (a sprite cut to its ink): the cut
-            // would save less than working it out.
-            const Reach reach = ink.empty() || boxTexels(ink) * kWorthCutting < boxTexels(window) * (kWorthCutting - 1)
-                                    ? reachOf(screen, q.uv, smp.w, smp.h, opt.sampling, ink)
-                                    : Reach{};
-            if (reach.kind == Reach::Nothing) continue;
-            if (reach.kind == Reach::Within) {
-                quadClip = {std::max(clip.x0, reach.box.x0), std::max(clip.y0, reach.box.y0),
-                            std::min(clip.x1, reach.box.x1), std::min(clip.y1, reach.box.y1)};
-                if (quadClip.x0 > quadClip.x1 || quadClip.y0 > quadClip.y1) continue;
-            }
-        }
+        if (coverage && (maxX - minX) * (maxY - minY) >= kWorthNarrowing &&
+            !narrowToInk(q, v, smp, opt.sampling, *coverage, quadClip))
+            continue;
         raster::Point corner[4];
         int64_t tex[4][2] = {};
         for (int i = 0; i < 4; ++i) {
