@@ -48,12 +48,10 @@ public:
     // Draws `list` in order over what `image` already holds, inside options.clip.
     void draw(const RenderList& list, Image& image, const RasterOptions& options = {});
 
-    // Where the textures it drew are transparent or opaque: each quad is
-    // drawn only where its texels can show (engine/texel_reach.h).
-    TexelCoverageCache& coverage() { return coverage_; }
-
 private:
     bool wide_ = false;
+    // Where the textures it drew are transparent: each quad is drawn only
+    // where its texels can show (engine/texel_reach.h).
     TexelCoverageCache coverage_;
 };
 

@@ -1,7 +1,6 @@
 #pragma once
-// Where a texture's texels are transparent and where they are wholly
-// opaque, in coarse cells, so a renderer can leave out the parts of a quad
-// that can only show nothing and know where a quad hides what is under it.
+// Where a texture's texels are transparent, in coarse cells, so a renderer
+// can leave out the parts of a quad that can only show nothing.
 //
 // A cell is looked at the first time a question reaches it, so a big atlas
 // of which a screen draws a few sprites costs only those sprites' texels.
@@ -34,10 +33,6 @@ public:
     // of `window` that is not all zero bytes (transparent and dark: it
     // changes nothing in either blend mode); empty when there is none.
     TexelBox nonZeroWithin(const Texture& texture, TexelBox window);
-    // Whether every texel of `window` has alpha 255 (false for an empty
-    // window). Cells partly opaque answer false, so a window that only
-    // touches one does too.
-    bool opaqueWithin(const Texture& texture, TexelBox window);
 
     // Brings the cells up to the texture's version: the changed rows are
     // looked at again when it can tell which, all of them otherwise.
@@ -46,7 +41,7 @@ public:
     size_t bytes() const { return cells_.size(); }
 
 private:
-    enum : uint8_t { kKnown = 1, kAnyTexel = 2, kOpaque = 4 };
+    enum : uint8_t { kKnown = 1, kAnyTexel = 2 };
     uint8_t cellAt(const Texture& texture, int cx, int cy) {
         const uint8_t cell = cells_[size_t(cy) * size_t(cellsX_) + size_t(cx)];
         return cell & kKnown ? cell : classify(texture, cx, cy);
@@ -57,7 +52,7 @@ private:
     int width_ = 0, height_ = 0, cellsX_ = 0, cellsY_ = 0;
     PixelFormat format_ = PixelFormat::Rgba8;
     uint64_t version_ = 0;
-    std::vector<uint8_t> cells_;  // kKnown | kAnyTexel | kOpaque, row by row
+    std::vector<uint8_t> cells_;  // kKnown | kAnyTexel, row by row
     // The last few nonZeroWithin() answers: the sprites of a frame ask the
     // same each frame, particles the same for every quad.
     static constexpr int kAnswers = 8;

@@ -1,7 +1,6 @@
 #pragma once
 // Where on screen a quad's texels can show, as the software renderer draws
-// it: the box of pixels outside of which it changes nothing, and whether it
-// hides a rectangle of pixels whatever was drawn there before.
+// it: the box of pixels outside of which it changes nothing.
 //
 // A pixel reads the texels around its texture position (bilinear: the two
 // a side whose centres surround it; nearest: the one under it), positions
@@ -46,12 +45,5 @@ Reach reachOf(const Vec2 screen[4], const Vec2 uv[4], int width, int height, Sam
 // high, its texture's texels looked up in `cache` (a quad without texture
 // reaches anywhere it covers: Anywhere).
 Reach reachOf(const Quad& q, const RasterOptions& options, int height, TexelCoverageCache& cache);
-
-// Whether drawing `q` with `options` into an image `height` rows high
-// leaves every pixel of `rect` opaque and its own, so nothing drawn there
-// before can show: a normal blend at full opacity, the rectangle inside the
-// quad (a convex one) by a margin, and every texel its pixels there read
-// wholly opaque (by whole cells of `cache`). False whenever unsure.
-bool hidesRect(const Quad& q, const RasterOptions& options, int height, PixelRect rect, TexelCoverageCache& cache);
 
 }  // namespace eng

@@ -17,34 +17,31 @@ TexelCoverage::TexelCoverage(const Texture& texture)
 uint8_t TexelCoverage::classify(const Texture& texture, int cx, int cy) {
     uint8_t& cell = cells_[size_t(cy) * size_t(cellsX_) + size_t(cx)];
     const std::vector<uint8_t>& pixels = texture.pixels();
-    // Pixels gone short since (a decode that failed): ink anywhere, opaque nowhere, until they are back.
+    // Pixels gone short since (a decode that failed): ink anywhere until they are back.
     if (pixels.size() < size_t(width_) * size_t(height_) * size_t(bytesPerTexel(format_))) return kAnyTexel;
     const uint8_t* px = pixels.data();
     const int x0 = cx * kCell, x1 = std::min(width_, x0 + kCell), y0 = cy * kCell, y1 = std::min(height_, y0 + kCell);
-    bool any = false, opaque = true;
+    bool any = false;
     if (format_ == PixelFormat::A8) {
         for (int y = y0; y < y1; ++y) {
             const uint8_t* row = px + size_t(y) * size_t(width_);
-            uint8_t orBits = 0, andBits = 255;
-            for (int x = x0; x < x1; ++x) orBits |= row[x], andBits &= row[x];
+            uint8_t orBits = 0;
+            for (int x = x0; x < x1; ++x) orBits |= row[x];
             any = any || orBits != 0;
-            opaque = opaque && andBits == 255;
         }
     } else {
         for (int y = y0; y < y1; ++y) {
             const uint8_t* row = px + (size_t(y) * size_t(width_) + size_t(x0)) * 4;
-            uint32_t orBits = 0, andBits = ~0u;
+            uint32_t orBits = 0;
             for (int x = x0; x < x1; ++x, row += 4) {
                 uint32_t v;
                 std::memcpy(&v, row, 4);
                 orBits |= v;
-                andBits &= v;
             }
             any = any || orBits != 0;
-            opaque = opaque && (andBits >> 24) == 255;  // alpha is the fourth byte
         }
     }
-    cell = uint8_t(kKnown | (any ? kAnyTexel : 0) | (opaque ? kOpaque : 0));
+    cell = uint8_t(kKnown | (any ? kAnyTexel : 0));
     return cell;
 }
 
@@ -89,15 +86,6 @@ TexelBox TexelCoverage::nonZeroWithin(const Texture& texture, TexelBox window) {
     nextAnswer_ = (nextAnswer_ + 1) % kAnswers;
     answered_ = std::max(answered_, nextAnswer_ == 0 ? kAnswers : nextAnswer_);
     return found;
-}
-
-bool TexelCoverage::opaqueWithin(const Texture& texture, TexelBox window) {
-    const TexelBox cut = within(window, width_, height_);
-    if (window.empty() || !(cut == window)) return false;
-    for (int cy = window.y0 / kCell; cy <= window.y1 / kCell; ++cy)
-        for (int cx = window.x0 / kCell; cx <= window.x1 / kCell; ++cx)
-            if (!(cellAt(texture, cx, cy) & kOpaque)) return false;
-    return true;
 }
 
 void TexelCoverage::forgetRows(int top, int bottom) {

@@ -1,7 +1,5 @@
-// Quads drawn only where their texels can show, and the opaque cells a
-// kept frame may trust: drawn clipped to their reach, sprites with
-// transparent margins give the plain rasterizer's bytes, and a rectangle
-// said to be hidden shows nothing of what was under it.
+// Quads drawn only where their texels can show: drawn clipped to their
+// reach, sprites with transparent margins give the plain rasterizer's bytes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,16 +187,13 @@ TEST(TexelCoverage, FollowsPixelsAndStaysBounded) {
     page->markChanged(40, 44);
     EXPECT_EQ(cache.of(*page)->nonZeroWithin(*page, all), (TexelBox{16, 40, 23, 47}));
     EXPECT_EQ(cache.of(*page)->nonZeroWithin(*page, {17, 0, 63, 41}), (TexelBox{17, 40, 23, 41}));
-    EXPECT_FALSE(cache.of(*page)->opaqueWithin(*page, {17, 40, 18, 43}));  // its cell is only partly opaque
 
     // Freed and made again, likely at the same address: the new pixels count.
-    std::vector<uint8_t> opaque(16 * 16 * 4, 255);
     auto fresh = makeRef<Texture>("sprite", 16, 16, std::vector<uint8_t>(16 * 16 * 4, 0));
-    EXPECT_FALSE(cache.of(*fresh)->opaqueWithin(*fresh, {0, 0, 15, 15}));
+    EXPECT_TRUE(cache.of(*fresh)->nonZeroWithin(*fresh, {0, 0, 15, 15}).empty());
     fresh = nullptr;
-    fresh = makeRef<Texture>("sprite", 16, 16, opaque);
-    EXPECT_TRUE(cache.of(*fresh)->opaqueWithin(*fresh, {0, 0, 15, 15}));
-    EXPECT_FALSE(cache.of(*fresh)->opaqueWithin(*fresh, {0, 0, 16, 15}));  // past its edge
+    fresh = makeRef<Texture>("sprite", 16, 16, std::vector<uint8_t>(16 * 16 * 4, 255));
+    EXPECT_EQ(cache.of(*fresh)->nonZeroWithin(*fresh, {0, 0, 15, 15}), (TexelBox{0, 0, 15, 15}));
 
     // Many textures come and go; the cache keeps the latest few.
     for (int i = 0; i < 3 * int(TexelCoverageCache::kEntries); ++i) {
@@ -209,70 +204,6 @@ TEST(TexelCoverage, FollowsPixelsAndStaysBounded) {
     // Pixels that do not cover the size: no coverage, as nothing is drawn.
     const RefPtr<Texture> torn = makeRef<Texture>("torn", 8, 8, std::vector<uint8_t>(10, 255));
     EXPECT_EQ(cache.of(*torn), nullptr);
-}
-
-// Which rectangles a quad hides: a table of the rules, then a check that a
-// rectangle said to be hidden shows the same pixels over any background.
-TEST(TexelReach, HidesOnlyWhatOpaqueTexelsCoverWhole) {
-    Lcg rng{99};
-    // 40 x 40, opaque but for a transparent texel at (36, 36).
-    std::vector<uint8_t> px(40 * 40 * 4, 255);
-    for (size_t i = 0; i < px.size(); i += 4) px[i] = uint8_t(i / 4 % 251);
-    std::fill_n(&px[(36 * 40 + 36) * 4], 4, uint8_t(0));
-    const RefPtr<Texture> tex = makeRef<Texture>("opaque", 40, 40, px);
-    TexelCoverageCache cache;
-    constexpr int kH = 100;
-    // Drawn 1:1 at pixels 10..49 x 10..49 of a 100-row image unless turned.
-    auto quad = [&](Color4 color, BlendMode blend, float angle, Texture* t) {
-        RenderList list;
-        const float c = std::cos(angle), s = std::sin(angle);
-        const Affine world{c, s, -s, c, 30, 70};
-        if (t) addTextureQuad(list, world, Rect{{-20, -20}, {40, 40}}, t, 0, 0, 1, 1, color, blend);
-        else addColorQuad(list, world, Rect{{-20, -20}, {40, 40}}, color, blend);
-        return list.quads.back();
-    };
-    const Color4 white{255, 255, 255, 255};
-    struct Case {
-        const char* what;
-        Quad q;
-        PixelRect rect;
-        bool hidden;
-    };
-    const Case cases[] = {
-        {"inside, opaque texels", quad(white, BlendMode::Normal, 0, tex.get()), {14, 14, 10, 10}, true},
-        {"tinted, still opaque", quad({10, 200, 90, 255}, BlendMode::Normal, 0, tex.get()), {14, 14, 10, 10}, true},
-        {"reaching its edge", quad(white, BlendMode::Normal, 0, tex.get()), {10, 14, 10, 10}, false},
-        {"past its edge", quad(white, BlendMode::Normal, 0, tex.get()), {40, 40, 20, 20}, false},
-        {"over the transparent texel", quad(white, BlendMode::Normal, 0, tex.get()), {45, 45, 3, 3}, false},
-        {"less than full opacity", quad({255, 255, 255, 254}, BlendMode::Normal, 0, tex.get()), {14, 14, 10, 10}, false},
-        {"additive", quad(white, BlendMode::Additive, 0, tex.get()), {14, 14, 10, 10}, false},
-        {"turned, rectangle well inside", quad(white, BlendMode::Normal, 0.4f, tex.get()), {26, 26, 8, 8}, true},
-        {"turned, corner outside", quad(white, BlendMode::Normal, 0.785f, tex.get()), {12, 12, 8, 8}, false},
-        {"flat colour", quad(white, BlendMode::Normal, 0, nullptr), {11, 11, 38, 38}, true},
-        {"empty rectangle", quad(white, BlendMode::Normal, 0, tex.get()), {20, 20, 0, 5}, false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(hidesRect(c.q, {}, kH, c.rect, cache), c.hidden) << c.what;
-
-    // Over many rectangles and quads: where hidden, two backgrounds give
-    // the same pixels there.
-    int hidden = 0;
-    for (int i = 0; i < 300; ++i) {
-        const float angle = rng.in(0, 1) ? rng.real(0, 6.3f) : 0.f;
-        const Quad q = quad({uint8_t(rng.in(0, 255)), 255, 255, 255}, BlendMode::Normal, angle, tex.get());
-        const PixelRect rect{rng.in(5, 50), rng.in(5, 50), rng.in(1, 20), rng.in(1, 20)};
-        RasterOptions opt;
-        opt.sampling = rng.in(0, 1) ? Sampling::Nearest : Sampling::Bilinear;
-        if (!hidesRect(q, opt, kH, rect, cache)) continue;
-        ++hidden;
-        RenderList list;
-        list.add(q);
-        Image a(100, kH, {0, 0, 0, 255}), b(100, kH, {255, 10, 200, 255});
-        SoftwareRenderer().draw(list, a, opt);
-        SoftwareRenderer().draw(list, b, opt);
-        for (int y = rect.y; y < rect.y + rect.h; ++y)
-            for (int x = rect.x; x < rect.x + rect.w; ++x) ASSERT_EQ(a.at(x, y), b.at(x, y)) << "case " << i;
-    }
-    EXPECT_GT(hidden, 20);  // the check above ran on enough of them to mean something
 }
 
 }  // namespace
