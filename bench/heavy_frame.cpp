@@ -2,16 +2,19 @@
 // triple period (bench/heavy_clear). Each iteration replays the clear and
 // reports its heaviest frame, split into the game's update, collecting the
 // draw list and drawing (and the median frame's draw on the software
-// renderer). The software renderer draws the whole frame, and
-// through the kept frame and base layer the desktop draws with
-// (eng::LayeredFrame), redrawing only what changed. GL
+// renderer). The software renderer draws the whole frame in one replay,
+// and in another through the kept frame and base layer the desktop draws
+// with (eng::LayeredFrame), redrawing only what changed. GL
 // draws into an off-screen surface (Mesa's surfaceless EGL), each frame
 // finished before the next: on one thread, as the browser and the phone draw
 // (HeavyClearGl), and as the desktop draws, on a render thread of its own
 // (HeavyClearGlRenderThread), where the main thread's figure is the update,
 // the list and handing the frame over, and the render thread's CPU for its
 // heaviest frame is reported beside it. Times are threads' CPU time,
-// whatever a GL driver's own threads do.
+// whatever a GL driver's own threads do. On the software renderer every
+// frame of the replay keeps its least time over the iterations (the replay is
+// the same each time) and the heaviest of those is reported, so a pause of
+// the scheduler on a shared machine does not pass for a frame's cost.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -122,77 +125,91 @@ private:
     fs::path here_, work_;
 };
 
-struct Heaviest {
-    double update = 0, list = 0, fullDraw = 0, patchedDraw = 0, fullFrame = 0, patchedFrame = 0;
-    double redrawnShare = 0;  // changed, of the frame with the heaviest patched draw
+// One frame of the replay: its update, list and draw. The replay is the
+// same every time, so each frame keeps its least time over the replays: the
+// one a shared machine disturbed least, not the one a scheduler's pause
+// landed in.
+struct SoftwareFrame {
+    double update = 1e300, list = 1e300, draw = 1e300;
+    double redrawnShare = 0;  // of the frame, through the kept frame
+    double whole() const { return update + list + draw; }
 };
+
+// Replays the clear drawing every frame as a window does: whole into a
+// frame cleared in place, or through the kept frame (redrawing what
+// changed); each frame's times go to `frames`. False when the fixture did
+// not start.
+bool replaySoftware(const ClearFixture& fixture, benchmark::State& state, bool kept, std::vector<SoftwareFrame>& frames) {
+    state.PauseTiming();
+    driver::Session session(fixture.options());
+    if (!fixture.start(session, state)) return false;
+    eng::RasterOptions ro;
+    ro.scale = eng::Director::get().contentScale();
+    eng::SoftwareRenderer renderer;
+    eng::LayeredFrame keptFrame;
+    const eng::Image cleared(kWidth, kHeight, kClear);
+    eng::Image full = cleared;
+    eng::RenderList list;
+    eng::collectScene(session.scene(), list);
+    eng::TextureCache::get().noteDrawn(list, eng::Director::get().time());
+    // It starts with the textures on screen prepared, as in a running window.
+    if (kept) keptFrame.draw(list, kWidth, kHeight, ro, kClear);
+    else renderer.draw(list, full, ro);
+    state.ResumeTiming();
+    for (SoftwareFrame& frame : frames) {
+        const double t0 = threadMs();
+        const double t1 = nextFrameList(session, list);
+        // A picture just raised to a denser level decodes here, not in the draw timed below.
+        for (const eng::Quad& q : list.quads)
+            if (q.texture) q.texture->pixels();
+        const double t2 = threadMs();
+        long redrawn = 0;
+        if (kept) {
+            for (const eng::PixelRect& a : keptFrame.draw(list, kWidth, kHeight, ro, kClear)) redrawn += a.area();
+        } else {
+            full.rgba = cleared.rgba;  // cleared as a window clears its frame: in place
+            renderer.draw(list, full, ro);
+        }
+        const double t3 = threadMs();
+        frame.update = std::min(frame.update, t1 - t0);
+        frame.list = std::min(frame.list, t2 - t1);
+        frame.draw = std::min(frame.draw, t3 - t2);
+        frame.redrawnShare = double(redrawn) / (kWidth * kHeight);
+    }
+    return true;
+}
 
 void BM_HeavyClearSoftware(benchmark::State& state) {
     const ClearFixture fixture("");
-    Heaviest worst;
-    // Every frame's draw, for the median: the kept base shows there more than in the heaviest frame.
-    std::vector<double> fullDraws, patchedDraws;
-    for (auto _ : state) {
-        state.PauseTiming();
-        driver::Session session(fixture.options());
-        if (!fixture.start(session, state)) break;
-        eng::Director& d = eng::Director::get();
-        eng::RasterOptions ro;
-        ro.scale = d.contentScale();
-        eng::SoftwareRenderer fullRenderer;
-        eng::LayeredFrame patched;
-        eng::Image full(kWidth, kHeight);
-        eng::RenderList list;
-        eng::collectScene(session.scene(), list);
-        eng::TextureCache::get().noteDrawn(list, eng::Director::get().time());
-        // Both start with the textures on screen prepared, as in a running window.
-        patched.draw(list, kWidth, kHeight, ro, kClear);
-        fullRenderer.draw(list, full, ro);
-        state.ResumeTiming();
-
-        for (int i = 0; i < kFramesAfterTap; ++i) {
-            double t0 = threadMs();
-            double t1 = nextFrameList(session, list);
-            // A picture just raised to a denser level decodes here, not in the draw timed below.
-            for (const eng::Quad& q : list.quads)
-                if (q.texture) q.texture->pixels();
-            double t2 = threadMs();
-            full = eng::Image(kWidth, kHeight, kClear);
-            fullRenderer.draw(list, full, ro);
-            double t3 = threadMs();
-            long redrawn = 0;
-            for (const eng::PixelRect& a : patched.draw(list, kWidth, kHeight, ro, kClear)) redrawn += a.area();
-            double t4 = threadMs();
-            worst.update = std::max(worst.update, t1 - t0);
-            worst.list = std::max(worst.list, t2 - t1);
-            worst.fullDraw = std::max(worst.fullDraw, t3 - t2);
-            fullDraws.push_back(t3 - t2);
-            patchedDraws.push_back(t4 - t3);
-            if (t4 - t3 > worst.patchedDraw) {
-                worst.patchedDraw = t4 - t3;
-                worst.redrawnShare = double(redrawn) / (kWidth * kHeight);
-            }
-            worst.fullFrame = std::max(worst.fullFrame, (t1 - t0) + (t2 - t1) + (t3 - t2));
-            worst.patchedFrame = std::max(worst.patchedFrame, (t1 - t0) + (t2 - t1) + (t4 - t3));
-        }
-    }
-    state.counters["update_ms"] = worst.update;
-    state.counters["list_ms"] = worst.list;
-    state.counters["draw_full_ms"] = worst.fullDraw;
-    state.counters["draw_changed_ms"] = worst.patchedDraw;
-    auto median = [](std::vector<double>& v) {
-        if (v.empty()) return 0.0;
+    std::vector<SoftwareFrame> whole(kFramesAfterTap), kept(kFramesAfterTap);
+    for (auto _ : state)
+        if (!replaySoftware(fixture, state, false, whole) || !replaySoftware(fixture, state, true, kept)) break;
+    // The heaviest frame of each kind, and the median frame's draws.
+    auto heaviest = [](const std::vector<SoftwareFrame>& frames, auto value) {
+        double most = 0;
+        for (const SoftwareFrame& f : frames) most = std::max(most, value(f));
+        return most;
+    };
+    auto median = [](const std::vector<SoftwareFrame>& frames) {
+        std::vector<double> v;
+        for (const SoftwareFrame& f : frames) v.push_back(f.draw);
         std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
         return v[v.size() / 2];
     };
-    state.counters["draw_full_median_ms"] = median(fullDraws);
-    state.counters["draw_changed_median_ms"] = median(patchedDraws);
-    state.counters["frame_full_ms"] = worst.fullFrame;
-    state.counters["frame_changed_ms"] = worst.patchedFrame;
-    state.counters["redrawn_share"] = worst.redrawnShare;
+    const auto byDraw = std::max_element(kept.begin(), kept.end(),
+                                         [](const SoftwareFrame& a, const SoftwareFrame& b) { return a.draw < b.draw; });
+    state.counters["update_ms"] = heaviest(kept, [](const SoftwareFrame& f) { return f.update; });
+    state.counters["list_ms"] = heaviest(kept, [](const SoftwareFrame& f) { return f.list; });
+    state.counters["draw_full_ms"] = heaviest(whole, [](const SoftwareFrame& f) { return f.draw; });
+    state.counters["draw_changed_ms"] = byDraw->draw;
+    state.counters["draw_full_median_ms"] = median(whole);
+    state.counters["draw_changed_median_ms"] = median(kept);
+    state.counters["frame_full_ms"] = heaviest(whole, [](const SoftwareFrame& f) { return f.whole(); });
+    state.counters["frame_changed_ms"] = heaviest(kept, [](const SoftwareFrame& f) { return f.whole(); });
+    state.counters["redrawn_share"] = byDraw->redrawnShare;
 }
 
-BENCHMARK(BM_HeavyClearSoftware)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeavyClearSoftware)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The main thread's share of a frame once drawing is elsewhere: the game's
 // update and collecting the draw list, no renderer. Also the frame that is
