@@ -3,6 +3,7 @@
 // empty caches, and a scratch folder for files a test writes itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,6 +49,31 @@ inline eng::RefPtr<eng::Texture> gradient(int n) {
                                  uint8_t(100 + x * 155 / n)});
     return eng::makeRef<eng::Texture>("gradient", n, n, px);
 }
+
+// n x n texels: a border `edge` texels wide that fades out, inside it
+// opaque texels of changing colours.
+inline eng::RefPtr<eng::Texture> framed(int n, int edge) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const int d = std::min({x, y, n - 1 - x, n - 1 - y});
+            const uint8_t a = d >= edge ? 255 : uint8_t(d * 200 / edge);
+            px.insert(px.end(), {uint8_t(std::min<int>(a, x * 9 % 256)), uint8_t(std::min<int>(a, y * 7 % 256)),
+                                 uint8_t(std::min<int>(a, 40)), a});
+        }
+    return eng::makeRef<eng::Texture>("framed", n, n, px);
+}
+
+// A small deterministic generator: random scenes are the same on every machine.
+struct Lcg {
+    uint64_t s;
+    uint32_t next() {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(s >> 33);
+    }
+    int in(int lo, int hi) { return lo + int(next() % uint32_t(hi - lo + 1)); }
+    float real(float lo, float hi) { return lo + (hi - lo) * float(next() % 100000) / 100000.f; }
+};
 
 inline std::string dataDir() { return std::string(MORLO_TEST_DATA) + "/engine/gfx/data"; }
 

@@ -19,6 +19,7 @@ using namespace eng;
 
 constexpr Color4 kBlack{0, 0, 0, 255};
 
+using gfxtest::framed;
 using gfxtest::gradient;
 
 // What a frame draws and how.
@@ -166,18 +167,6 @@ TEST(LayeredFrame, AStillFrontIsNotDrawnAgainAndAStillFrameNotAtAll) {
     s.list.quads.clear();
     frame.draw(s.list, s.width, s.height, s.options, s.clear);
     EXPECT_EQ(frame.image().rgba, s.whole().rgba);
-}
-
-// n x n texels: a fading border `edge` texels wide around opaque ones.
-RefPtr<Texture> framed(int n, int edge) {
-    std::vector<uint8_t> px;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const int d = std::min({x, y, n - 1 - x, n - 1 - y});
-            const uint8_t a = d >= edge ? 255 : uint8_t(d * 200 / edge);
-            px.insert(px.end(), {uint8_t(std::min<int>(a, x * 9 % 256)), uint8_t(std::min<int>(a, y * 7 % 256)), 30, a});
-        }
-    return makeRef<Texture>("framed", n, n, px);
 }
 
 TEST(LayeredFrame, WhatAnOpaqueQuadHidesIsLeftOutAndTheFrameStaysWhole) {

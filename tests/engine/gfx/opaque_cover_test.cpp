@@ -13,24 +13,12 @@
 #include <vector>
 
 #include "engine/quads.h"
+#include "gfx_test_support.h"
 
 namespace {
 
 using namespace eng;
-
-// n x n texels: a border `edge` texels wide that fades out, inside it
-// opaque texels of changing colours.
-RefPtr<Texture> framed(int n, int edge) {
-    std::vector<uint8_t> px;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const int d = std::min({x, y, n - 1 - x, n - 1 - y});
-            const uint8_t a = d >= edge ? 255 : uint8_t(d * 200 / edge);
-            px.insert(px.end(), {uint8_t(std::min<int>(a, x * 9 % 256)), uint8_t(std::min<int>(a, y * 7 % 256)),
-                                 uint8_t(std::min<int>(a, 40)), a});
-        }
-    return makeRef<Texture>("framed", n, n, px);
-}
+using gfxtest::framed;
 
 TEST(OpaqueCover, HiddenPixelsShowNothingOfWhatWasUnder) {
     const RefPtr<Texture> texture = framed(24, 3);

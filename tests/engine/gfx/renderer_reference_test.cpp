@@ -13,22 +13,14 @@
 
 #include "engine/quads.h"
 #include "engine/software_renderer.h"
+#include "gfx_test_support.h"
 #include "reference_raster.h"
 
 namespace {
 
 using namespace eng;
 
-// A small deterministic generator: the scenes are the same on every machine.
-struct Lcg {
-    uint64_t s;
-    uint32_t next() {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return uint32_t(s >> 33);
-    }
-    int in(int lo, int hi) { return lo + int(next() % uint32_t(hi - lo + 1)); }
-    float real(float lo, float hi) { return lo + (hi - lo) * float(next() % 100000) / 100000.f; }
-};
+using gfxtest::Lcg;
 
 RefPtr<Texture> texture(const std::string& name, int w, int h, Lcg& rng) {
     std::vector<uint8_t> px;

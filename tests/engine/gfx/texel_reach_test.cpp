@@ -11,21 +11,14 @@
 #include "engine/software_renderer.h"
 #include "engine/texel_coverage.h"
 #include "engine/texel_reach.h"
+#include "gfx_test_support.h"
 #include "reference_raster.h"
 
 namespace {
 
 using namespace eng;
 
-struct Lcg {
-    uint64_t s;
-    uint32_t next() {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return uint32_t(s >> 33);
-    }
-    int in(int lo, int hi) { return lo + int(next() % uint32_t(hi - lo + 1)); }
-    float real(float lo, float hi) { return lo + (hi - lo) * float(next() % 100000) / 100000.f; }
-};
+using gfxtest::Lcg;
 
 // A w x h texture, zero outside the texels `ink` (its margins), inside it
 // opaque, partly covered, and lit without coverage, mixed.
