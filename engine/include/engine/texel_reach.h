@@ -23,10 +23,6 @@ struct PixelBox {
     constexpr bool operator==(const PixelBox&) const = default;
 };
 
-// Where the renderer puts a quad's corners in an image `height` rows high:
-// pixels, x to the right, y down.
-void screenCorners(const Quad& q, const RasterOptions& options, int height, Vec2 out[4]);
-
 // The texels of a `width` x `height` texture a quad with these texture
 // coordinates can read, with a margin for rounding.
 TexelBox texelsRead(const Vec2 uv[4], int width, int height, Sampling sampling);
@@ -36,8 +32,8 @@ struct Reach {
     enum Kind { Nothing, Within, Anywhere } kind = Anywhere;
     PixelBox box;  // for Within: no pixel outside it changes
 };
-// The reach of a quad at `screen` (its corners as screenCorners() gives
-// them) with texture coordinates `uv` over a `width` x `height` texture
+// The reach of a quad at `screen` (its corners in the image's pixels, x to
+// the right, y down) with texture coordinates `uv` over a `width` x `height` texture
 // whose texels outside `nonZero` are all zero. Turned quads get the box of
 // what they show; a margin covers the rasterizer's rounding.
 Reach reachOf(const Vec2 screen[4], const Vec2 uv[4], int width, int height, Sampling sampling, TexelBox nonZero);

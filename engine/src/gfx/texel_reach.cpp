@@ -56,13 +56,15 @@ int clipPolygon(const Vert* in, int n, Vert* out, F f) {
     return m;
 }
 
-}  // namespace
-
+// Where the renderer puts a quad's corners in an image `height` rows high:
+// pixels, x to the right, y down.
 void screenCorners(const Quad& q, const RasterOptions& options, int height, Vec2 out[4]) {
     for (int i = 0; i < 4; ++i)
         out[i] = {(q.corner[i].x - options.offset.x) * options.scale,
                   float(height) - (q.corner[i].y - options.offset.y) * options.scale};
 }
+
+}  // namespace
 
 TexelBox texelsRead(const Vec2 uv[4], int width, int height, Sampling sampling) {
     const TexelBox all{0, 0, width - 1, height - 1};
