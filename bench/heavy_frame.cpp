@@ -15,6 +15,9 @@
 // frame of the replay keeps its least time over the iterations (the replay is
 // the same each time) and the heaviest of those is reported, so a pause of
 // the scheduler on a shared machine does not pass for a frame's cost.
+// Each benchmark first plays the clear once unmeasured, so every measured
+// replay draws the pictures at the density a window that has been playing
+// keeps them at (the backdrop and the glows are raised after a first clear).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -105,6 +108,24 @@ public:
         return true;
     }
 
+    // Plays the clear once, unmeasured, noting every frame's list as a
+    // window notes what it draws: a picture drawn larger than its stored
+    // pixels serve is kept denser from then on (TextureCache::noteDrawn), so
+    // the measured replays all draw the copies a window that has played a
+    // while draws, not the first replay alone. False, with the benchmark
+    // skipped, when the fixture does not start.
+    bool settleDensities(benchmark::State& state) const {
+        driver::Session session(options());
+        if (!start(session, state)) return false;
+        eng::RenderList list;
+        for (int i = 0; i < kFramesAfterTap; ++i) {
+            nextFrameList(session, list);
+            // A denser copy decoded meanwhile is swapped in by the next frame's note.
+            eng::TextureCache::get().finishPrefetch();
+        }
+        return true;
+    }
+
 private:
     std::string startClear(driver::Session& session) const {
         std::string error;
@@ -181,6 +202,7 @@ bool replaySoftware(const ClearFixture& fixture, benchmark::State& state, bool k
 
 void BM_HeavyClearSoftware(benchmark::State& state) {
     const ClearFixture fixture("");
+    if (!fixture.settleDensities(state)) return;
     std::vector<SoftwareFrame> whole(kFramesAfterTap), kept(kFramesAfterTap);
     for (auto _ : state)
         if (!replaySoftware(fixture, state, false, whole) || !replaySoftware(fixture, state, true, kept)) break;
@@ -216,6 +238,7 @@ BENCHMARK(BM_HeavyClearSoftware)->Iterations(5)->Unit(benchmark::kMillisecond);
 // profiled with callgrind (--toggle-collect='*nextFrameList*').
 void BM_HeavyClearPrep(benchmark::State& state) {
     const ClearFixture fixture("prep-");
+    if (!fixture.settleDensities(state)) return;
     double worstUpdate = 0, worstList = 0, worstFrame = 0, sum = 0;
     int frames = 0;
     for (auto _ : state) {
@@ -273,6 +296,7 @@ struct HeaviestGlFrame {
 
 void BM_HeavyClearGl(benchmark::State& state) {
     const ClearFixture fixture("gl-");
+    if (!fixture.settleDensities(state)) return;
     testsupport::OffscreenEgl gl(kWidth, kHeight);
     if (!gl.makeCurrent()) {
         state.SkipWithError("no off-screen GL ES 2 context (Mesa's EGL)");
@@ -328,6 +352,7 @@ BENCHMARK(BM_HeavyClearGl)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_HeavyClearGlRenderThread(benchmark::State& state) {
     const ClearFixture fixture("glthread-");
+    if (!fixture.settleDensities(state)) return;
     testsupport::OffscreenEgl egl(kWidth, kHeight);
     HeaviestGlFrame worst;
     double worstRender = 0;
