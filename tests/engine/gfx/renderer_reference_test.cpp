@@ -291,4 +291,61 @@ TEST(RendererMatchesReference, MagnifiedLevelQuads) {
     }
 }
 
+// Small turned quads, as particles are: minified and magnified, reaching
+// past every edge of the texture (positions clamped to its last texel and
+// row), flipped, over textures two texels high, a few pixels across, on
+// the image's last columns, and with texture positions or steps beyond
+// what vector lanes hold; at several angles, tinted and plain, both blends,
+// whole and clipped through the quad.
+TEST(RendererMatchesReference, SmallTurnedQuads) {
+    constexpr int kW = 64, kH = 48;
+    Lcg rng{777};
+    const RefPtr<Texture> textures[] = {texture("19x19", 19, 19, rng), texture("5x4", 5, 4, rng),
+                                        texture("7x2", 7, 2, rng), texture("8x8", 8, 8, rng)};
+    struct Case {
+        const char* name;
+        int texture;
+        float side, x, y;  // pixels: the square's side and centre
+        float u0, v0, u1, v1;
+    } cases[] = {
+        {"minified, the whole texture", 0, 11, 30, 24, 0, 0, 1, 1},
+        {"magnified, some rows of 32 pixels or more", 1, 28, 32, 24, 0, 0, 1, 1},
+        {"past every edge of the texture", 0, 16, 25, 20, -0.4f, -0.3f, 1.5f, 1.4f},
+        {"two texels high", 2, 14, 30, 22, -0.1f, -0.2f, 1.1f, 1.2f},
+        {"flipped both ways", 0, 13, 20, 30, 1, 1, 0, 0},
+        {"a few pixels across", 3, 3.5f, 40.3f, 10.6f, 0, 0, 1, 1},
+        {"on the image's last columns", 0, 12, kW - 2.5f, 30, 0, 0, 1, 1},
+        {"positions beyond the lanes", 0, 10, 30, 24, 3e4f, -2e4f, 3e4f + 1, -2e4f + 1},
+        {"steps beyond the lanes", 3, 10, 30, 24, 0, 0, 4000, 3000},
+    };
+    const Color4 colors[] = {{255, 255, 255, 255}, {186, 217, 252, 207}, {255, 255, 255, 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const float angle : {0.3f, 0.7853982f, 2.2f, 4.0f})
+            for (const BlendMode blend : {BlendMode::Normal, BlendMode::Additive})
+                for (const Color4 color : colors)
+                    for (const PixelRect& clip : {PixelRect{}, PixelRect{int(c.x) - 2, int(c.y) - 3, 5, 7}}) {
+                        const float cs = std::cos(angle), sn = std::sin(angle);
+                        const Affine world{cs, sn, -sn, cs, c.x, float(kH) - c.y};
+                        RenderList list;
+                        addTextureQuad(list, world, Rect{{-c.side / 2, -c.side / 2}, {c.side, c.side}},
+                                       textures[c.texture].get(), c.u0, c.v0, c.u1, c.v1, color, blend);
+                        RasterOptions opt;
+                        opt.clip = clip;
+                        Image plain(kW, kH, {40, 60, 80, 255});
+                        reference::draw(list, plain, opt);
+                        for (auto vectors : {SoftwareRenderer::Vectors::Widest, SoftwareRenderer::Vectors::Portable}) {
+                            Image fast(kW, kH, {40, 60, 80, 255});
+                            SoftwareRenderer(vectors).draw(list, fast, opt);
+                            for (int y = 0; y < kH; ++y)
+                                for (int x = 0; x < kW; ++x)
+                                    ASSERT_EQ(fast.at(x, y), plain.at(x, y))
+                                        << "pixel " << x << "," << y << " angle " << angle
+                                        << (vectors == SoftwareRenderer::Vectors::Widest ? " widest vectors"
+                                                                                         : " portable vectors");
+                        }
+                    }
+    }
+}
+
 }  // namespace
