@@ -3,6 +3,7 @@
 #include "engine/opaque_cover.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace eng {
@@ -16,54 +17,71 @@ constexpr size_t kRestartsPerFrame = 4;
 void setKey(LayeredFrame::QuadKey& k, const Quad& q) {
     k.texture = q.texture ? q.texture->id() : 0;
     k.version = q.texture ? q.texture->version() : 0;
-    // By their bits (the web build's library has no std::bit_cast), a
-    // corner at a time: small copies the compiler writes out.
+    // By their bits (the web build's library has no std::bit_cast): the
+    // corners and texture coordinates lie side by side, one copy.
+    static_assert(offsetof(Quad, uv) == offsetof(Quad, corner) + sizeof q.corner);
     static_assert(sizeof q.corner + sizeof q.uv == sizeof k.geometry);
-    for (int c = 0; c < 4; ++c) {
-        std::memcpy(k.geometry + 2 * c, &q.corner[c], sizeof q.corner[c]);
-        std::memcpy(k.geometry + 8 + 2 * c, &q.uv[c], sizeof q.uv[c]);
-    }
+    std::memcpy(k.geometry, &q.corner[0], sizeof k.geometry);
     k.color = uint32_t(q.color.r) | uint32_t(q.color.g) << 8 | uint32_t(q.color.b) << 16 | uint32_t(q.color.a) << 24;
     k.blend = uint32_t(q.blend);
 }
 
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+
+// What pixelBounds() needs of the frame, in vector lanes, set up once for all its quads.
+struct BoundsFrame {
+    F4 offset, scale, height, low, high;
+    I4 limit;
+    BoundsFrame(Vec2 o, float s, int width, int h) {
+        const float w = float(width), fh = float(h);
+        offset = F4{o.x, o.y, o.x, o.y};
+        scale = F4{s, s, s, s};
+        height = F4{0, fh, 0, fh};
+        low = F4{} - 1;
+        high = F4{w + 1, fh + 1, w + 1, fh + 1};
+        limit = I4{width, h, width, h};
+    }
+};
+
 // quadBounds() of the quad moved by -offset, without the copy and the
-// library's rounding calls: a frame asks it of every quad.
-PixelRect pixelBounds(const Quad& q, Vec2 offset, float scale, int width, int height) {
+// library's rounding calls: a frame asks it of every quad, so it stays in
+// vector lanes from the corners to the rectangle.
+PixelRect pixelBounds(const Quad& q, const BoundsFrame& f) {
+    using Halves = uint64_t __attribute__((vector_size(16)));
     // The corners two to a vector (x, y, x, y), moved as the renderer moves them.
-    using F4 = float __attribute__((vector_size(16)));
     static_assert(sizeof q.corner == 2 * sizeof(F4));
     F4 a, b;
     std::memcpy(&a, &q.corner[0], sizeof a);
     std::memcpy(&b, &q.corner[2], sizeof b);
-    const F4 off{offset.x, offset.y, offset.x, offset.y};
-    a -= off;
-    b -= off;
+    a -= f.offset;
+    b -= f.offset;
     // x - x is 0 for a finite x and not a number otherwise.
-    const auto finite = (a - a == 0) & (b - b == 0);
-    if (!(finite[0] && finite[1] && finite[2] && finite[3])) return {0, 0, width, height};
+    const Halves finite = Halves((a - a == 0) & (b - b == 0));
+    if ((finite[0] & finite[1]) != ~uint64_t(0)) return {0, 0, f.limit[0], f.limit[1]};
+    // The least and most x and y, each in lanes 0 and 1.
     const F4 low = a < b ? a : b, high = a < b ? b : a;
-    const float minX = std::min(low[0], low[2]), minY = std::min(low[1], low[3]);
-    const float maxX = std::max(high[0], high[2]), maxY = std::max(high[1], high[3]);
-    // Left, top, right, bottom in pixels; the first two floored, the
-    // others ceiled, each a pixel out (quadBounds()'s margin), all cut to
-    // the image, in four lanes. Clamped to just past the image first, so
-    // the conversion stays in range.
-    const float w = float(width), h = float(height);
-    F4 edges{minX * scale, h - maxY * scale, maxX * scale, h - minY * scale};
-    const F4 lo = F4{} - 1, hi{w + 1, h + 1, w + 1, h + 1};
-    edges = edges < lo ? lo : edges;
-    edges = edges > hi ? hi : edges;
-    using I4 = int32_t __attribute__((vector_size(16)));
+    const F4 lowOther = __builtin_shufflevector(low, low, 2, 3, 0, 1);
+    const F4 highOther = __builtin_shufflevector(high, high, 2, 3, 0, 1);
+    const F4 least = lowOther < low ? lowOther : low, most = high < highOther ? highOther : high;
+    // Left, top, right, bottom in pixels (y down the image); the first two
+    // floored, the others ceiled, each a pixel out (quadBounds()'s margin),
+    // all cut to the image. Clamped to just past the image first, so the
+    // conversion stays in range.
+    const F4 sides = __builtin_shufflevector(least, most, 0, 5, 4, 1);  // min x, max y, max x, min y
+    F4 edges = f.height + sides * f.scale * F4{1, -1, 1, -1};
+    edges = edges < f.low ? f.low : edges;
+    edges = edges > f.high ? f.high : edges;
     I4 whole = __builtin_convertvector(edges, I4);
     const F4 back = __builtin_convertvector(whole, F4);
     // Truncation rounds toward zero: one down where it went up (floors),
-    // one up where it went down (ceilings); then the margin.
-    whole += I4{back[0] > edges[0] ? -1 : 0, back[1] > edges[1] ? -1 : 0, back[2] < edges[2] ? 1 : 0,
-                back[3] < edges[3] ? 1 : 0} + I4{-1, -1, 1, 1};
-    const int x0 = std::clamp(whole[0], 0, width), y0 = std::clamp(whole[1], 0, height);
-    const int x1 = std::clamp(whole[2], 0, width), y1 = std::clamp(whole[3], 0, height);
-    return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+    // one up where it went down (ceilings) (a true lane is -1); then the margin.
+    whole += ((back > edges) & I4{-1, -1, 0, 0}) - ((back < edges) & I4{0, 0, -1, -1}) + I4{-1, -1, 1, 1};
+    whole = whole < 0 ? I4{} : whole;
+    whole = whole > f.limit ? f.limit : whole;
+    I4 size = __builtin_shufflevector(whole, whole, 2, 3, 2, 3) - whole;
+    size = size < 0 ? I4{} : size;
+    return {whole[0], whole[1], size[0], size[1]};
 }
 
 PixelRect intersect(const PixelRect& a, const PixelRect& b) {
@@ -98,26 +116,30 @@ PixelRect LayeredFrame::tileRect(int tx, int ty) const {
 }
 
 void LayeredFrame::measure(const RenderList& list, const RasterOptions& options) {
-    keys_.resize(list.quads.size());
-    // Each quad's pixels; a quad that draws nothing (no opacity, off the
-    // frame) touches no tile.
-    bounds_.resize(list.quads.size());
-    for (size_t i = 0; i < list.quads.size(); ++i) {
+    const size_t n = list.quads.size();
+    keys_.resize(n);
+    bounds_.resize(n);
+    hidden_.resize(n);
+    hiders_.clear();
+    // In locals: the stores below could alias them, and each quad would read them again.
+    const int width = width_, height = height_;
+    const BoundsFrame frame(options.offset, options.scale, width, height);
+    for (size_t i = 0; i < n; ++i) {
         const Quad& q = list.quads[i];
         setKey(keys_[i], q);
-        bounds_[i] = {};
-        if (q.color.a != 0) bounds_[i] = pixelBounds(q, options.offset, options.scale, width_, height_);
-    }
-    // What each quad hides: only quads wide enough that what they hide can
-    // pay for the rows it splits are asked.
-    hidden_.assign(list.quads.size(), PixelRect{});
-    hiders_.clear();
-    for (size_t i = 0; i < list.quads.size(); ++i)
-        if (bounds_[i].w >= kMinCoverWidth && bounds_[i].h >= kMinCover && list.quads[i].blend == BlendMode::Normal &&
-            list.quads[i].color.a == 255) {
-            hidden_[i] = cover_.hidden(list.quads[i], options, width_, height_);
-            if (!hidden_[i].empty()) hiders_.push_back(uint32_t(i));
+        // Each quad's pixels; a quad that draws nothing (no opacity, off the
+        // frame) touches no tile.
+        PixelRect& b = bounds_[i];
+        b = q.color.a != 0 ? pixelBounds(q, frame) : PixelRect{};
+        // What it hides: only quads wide enough that what they hide can
+        // pay for the rows it splits are asked.
+        PixelRect& h = hidden_[i];
+        h = {};
+        if (b.w >= kMinCoverWidth && b.h >= kMinCover && q.blend == BlendMode::Normal && q.color.a == 255) {
+            h = cover_.hidden(q, options, width, height);
+            if (!h.empty()) hiders_.push_back(uint32_t(i));
         }
+    }
 }
 
 void LayeredFrame::bin(const std::vector<PixelRect>& bounds, std::vector<uint32_t>& start,
