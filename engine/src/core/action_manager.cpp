@@ -15,6 +15,11 @@
 
 namespace eng {
 
+namespace {
+// How many records ahead of the one stepping its action and node are fetched.
+constexpr size_t kPrefetchAhead = 4;
+}  // namespace
+
 struct ActionManager::Impl {
     struct Record {
         RefPtr<Action> action;
@@ -165,6 +170,13 @@ void ActionManager::tick(double dt) {
     const size_t n = impl_->records.size();
     for (size_t i = 0; i < n; ++i) {
         if (i >= impl_->records.size()) break;  // cleared meanwhile
+        // A frame's drawing leaves few of the actions and nodes in the
+        // cache: ask for the ones a few records on while this one steps.
+        if (i + kPrefetchAhead < impl_->records.size()) {
+            const Impl::Record& ahead = impl_->records[i + kPrefetchAhead];
+            __builtin_prefetch(ahead.action.get());
+            __builtin_prefetch(ahead.target);
+        }
         Impl::Record& r = impl_->records[i];
         if (r.seq >= limit) break;  // added during this frame: records are in seq order
         if (r.dead || !r.target->isRunning()) continue;

@@ -20,6 +20,11 @@
 
 namespace eng {
 
+namespace {
+// How many entries ahead of the one running its entry is fetched (its node half as far).
+constexpr size_t kPrefetchAhead = 4;
+}  // namespace
+
 struct Scheduler::Impl {
     struct Entry {
         Node* target;
@@ -171,6 +176,11 @@ void Scheduler::tick(double dt) {
     ++impl_->ticking;
     const size_t n = impl_->entries.size();
     for (size_t i = 0; i < n && i < impl_->entries.size(); ++i) {
+        // A frame's drawing leaves few entries and nodes in the cache: ask
+        // for an entry a few on, and for the node of one fetched before.
+        if (i + kPrefetchAhead < impl_->entries.size()) __builtin_prefetch(impl_->entries[i + kPrefetchAhead].get());
+        if (i + kPrefetchAhead / 2 < impl_->entries.size())
+            __builtin_prefetch(impl_->entries[i + kPrefetchAhead / 2]->target);
         Impl::Entry* e = impl_->entries[i].get();
         if (e->seq >= limit) break;  // scheduled during this frame: entries are in seq order
         if (e->dead || !e->target->isRunning()) continue;
