@@ -224,39 +224,20 @@ TEST(RendererMatchesReference, QuadsSharingCornersCoverEachPixelOnce) {
 // over textures narrower than a vector's window, opaque, coverage-only;
 // clipped through the quad; one whose outline is slanted while its map is
 // level (rows start at other columns); one wider than the rows kept.
-TEST(RendererMatchesReference, MagnifiedLevelQuads) {
-    Lcg rng{4242};
-    std::vector<uint8_t> solid;
-    for (int i = 0; i < 30 * 20; ++i)
-        solid.insert(solid.end(), {uint8_t(rng.in(0, 255)), uint8_t(rng.in(0, 255)), uint8_t(rng.in(0, 255)), 255});
-    const RefPtr<Texture> textures[] = {texture("17x13", 17, 13, rng), texture("40x40", 40, 40, rng),
-                                        texture("64x9", 64, 9, rng),   texture("5x4", 5, 4, rng),
-                                        makeRef<Texture>("opaque 30x20", 30, 20, solid),
-                                        coverage("a8 23x11", 23, 11, rng)};
-    struct Case {
-        const char* name;
-        int texture, width, height;
-        Vec2 corner[4];  // in the image, clockwise from the top left
-        float u0, v0, u1, v1;  // at the top left and bottom right corners
-    } cases[] = {
-        {"2x", 0, 120, 90, {{10.3f, 5.6f}, {44.3f, 5.6f}, {44.3f, 31.6f}, {10.3f, 31.6f}}, 0, 0, 1, 1},
-        {"4.2x, part of the texture", 1, 120, 90, {{3, 2}, {45, 2}, {45, 86}, {3, 86}}, 0.1f, 0.3f, 0.35f, 0.8f},
-        {"2.2x, flipped down", 4, 120, 90, {{50.5f, 10.5f}, {116.5f, 10.5f}, {116.5f, 54.5f}, {50.5f, 54.5f}}, 0, 1, 1,
-         0},
-        {"flipped across", 4, 120, 90, {{7.2f, 40.9f}, {70.2f, 40.9f}, {70.2f, 88.1f}, {7.2f, 88.1f}}, 1, 0, 0, 1},
-        {"past the texture's edges", 0, 120, 90, {{-6, -4}, {100, -4}, {100, 80}, {-6, 80}}, -0.2f, -0.3f, 1.2f, 1.1f},
-        {"magnified down, minified across", 2, 120, 90, {{20, 3}, {50, 3}, {50, 83}, {20, 83}}, 0, 0, 1, 1},
-        {"barely magnified", 1, 120, 90, {{1.5f, 1.5f}, {43.5f, 1.5f}, {43.5f, 43.5f}, {1.5f, 43.5f}}, 0, 0, 1, 1},
-        {"under eight texels across", 3, 120, 90, {{30, 20}, {90, 20}, {90, 70}, {30, 70}}, 0, 0, 1, 1},
-        {"coverage only", 5, 120, 90, {{4.7f, 9.1f}, {97.3f, 9.1f}, {97.3f, 77.8f}, {4.7f, 77.8f}}, 0, 0, 1, 1},
-        // Each row starts at another column, the texture moving across with
-        // the column alone, by a step that is no whole 1/65536 texel: a level
-        // map whose rows' first positions round differently.
-        {"slanted outline, level map", 4, 120, 90, {{10, 10}, {70, 10}, {100, 70}, {40, 70}}, 0, 0, 39.75f / 30, 1},
-        {"wider than the rows kept", 2, 1300, 40, {{3.5f, 2}, {1290.5f, 2}, {1290.5f, 38}, {3.5f, 38}}, 0, 0, 1, 1},
-    };
+// A level quad: its corners in the image, clockwise from the top left, and
+// its texture positions at the top left and bottom right corners.
+struct LevelCase {
+    const char* name;
+    int texture, width, height;
+    Vec2 corner[4];
+    float u0, v0, u1, v1;
+};
+
+// Each case drawn with several tints, both blends and several clips, by
+// both builds of the fast rasterizer, against the plain one.
+void expectLevelQuadsMatch(const std::vector<RefPtr<Texture>>& textures, const std::vector<LevelCase>& cases) {
     const Color4 colors[] = {{255, 255, 255, 255}, {255, 230, 150, 215}, {255, 255, 255, 128}, {10, 200, 30, 255}};
-    for (const Case& c : cases) {
+    for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.name);
         // None, through the quad, within the slanted one's rows, a right half, a strip past the rows kept.
         const PixelRect clips[] = {{}, {12, 7, 9, 30}, {45, 20, 20, 40}, {c.width / 2, 0, c.width, c.height},
@@ -266,7 +247,7 @@ TEST(RendererMatchesReference, MagnifiedLevelQuads) {
                 for (const PixelRect& clip : clips) {
                     RenderList list;
                     Quad& q = list.quads.emplace_back();
-                    q.texture = textures[c.texture].get();
+                    q.texture = textures[size_t(c.texture)].get();
                     for (int i = 0; i < 4; ++i) q.corner[i] = {c.corner[i].x, float(c.height) - c.corner[i].y};
                     q.uv[0] = {c.u0, c.v0}, q.uv[1] = {c.u1, c.v0}, q.uv[2] = {c.u1, c.v1}, q.uv[3] = {c.u0, c.v1};
                     if (c.corner[3].x != c.corner[0].x)  // the slanted outline
@@ -289,6 +270,92 @@ TEST(RendererMatchesReference, MagnifiedLevelQuads) {
                     }
                 }
     }
+}
+
+RefPtr<Texture> opaqueTexture(const std::string& name, int w, int h, Lcg& rng) {
+    std::vector<uint8_t> px;
+    for (int i = 0; i < w * h; ++i)
+        px.insert(px.end(), {uint8_t(rng.in(0, 255)), uint8_t(rng.in(0, 255)), uint8_t(rng.in(0, 255)), 255});
+    return makeRef<Texture>(name, w, h, px);
+}
+
+// Opaque but for every eleventh column, translucent.
+RefPtr<Texture> mostlyOpaqueTexture(const std::string& name, int w, int h, Lcg& rng) {
+    std::vector<uint8_t> px;
+    for (int i = 0; i < w * h; ++i) {
+        const uint8_t a = i % w % 11 == 5 ? 128 : 255;
+        px.insert(px.end(), {uint8_t(rng.in(0, a)), uint8_t(rng.in(0, a)), uint8_t(rng.in(0, a)), a});
+    }
+    return makeRef<Texture>(name, w, h, px);
+}
+
+TEST(RendererMatchesReference, MagnifiedLevelQuads) {
+    Lcg rng{4242};
+    const std::vector<RefPtr<Texture>> textures = {texture("17x13", 17, 13, rng), texture("40x40", 40, 40, rng),
+                                                   texture("64x9", 64, 9, rng),   texture("5x4", 5, 4, rng),
+                                                   opaqueTexture("opaque 30x20", 30, 20, rng),
+                                                   coverage("a8 23x11", 23, 11, rng)};
+    expectLevelQuadsMatch(
+        textures,
+        {
+            {"2x", 0, 120, 90, {{10.3f, 5.6f}, {44.3f, 5.6f}, {44.3f, 31.6f}, {10.3f, 31.6f}}, 0, 0, 1, 1},
+            {"4.2x, part of the texture", 1, 120, 90, {{3, 2}, {45, 2}, {45, 86}, {3, 86}}, 0.1f, 0.3f, 0.35f, 0.8f},
+            {"2.2x, flipped down", 4, 120, 90, {{50.5f, 10.5f}, {116.5f, 10.5f}, {116.5f, 54.5f}, {50.5f, 54.5f}}, 0,
+             1, 1, 0},
+            {"flipped across", 4, 120, 90, {{7.2f, 40.9f}, {70.2f, 40.9f}, {70.2f, 88.1f}, {7.2f, 88.1f}}, 1, 0, 0, 1},
+            {"past the texture's edges", 0, 120, 90, {{-6, -4}, {100, -4}, {100, 80}, {-6, 80}}, -0.2f, -0.3f, 1.2f,
+             1.1f},
+            {"magnified down, minified across", 2, 120, 90, {{20, 3}, {50, 3}, {50, 83}, {20, 83}}, 0, 0, 1, 1},
+            {"barely magnified", 1, 120, 90, {{1.5f, 1.5f}, {43.5f, 1.5f}, {43.5f, 43.5f}, {1.5f, 43.5f}}, 0, 0, 1, 1},
+            {"under eight texels across", 3, 120, 90, {{30, 20}, {90, 20}, {90, 70}, {30, 70}}, 0, 0, 1, 1},
+            {"coverage only", 5, 120, 90, {{4.7f, 9.1f}, {97.3f, 9.1f}, {97.3f, 77.8f}, {4.7f, 77.8f}}, 0, 0, 1, 1},
+            // Each row starts at another column, the texture moving across with
+            // the column alone, by a step that is no whole 1/65536 texel: a level
+            // map whose rows' first positions round differently.
+            {"slanted outline, level map", 4, 120, 90, {{10, 10}, {70, 10}, {100, 70}, {40, 70}}, 0, 0, 39.75f / 30, 1},
+            {"wider than the rows kept", 2, 1300, 40, {{3.5f, 2}, {1290.5f, 2}, {1290.5f, 38}, {3.5f, 38}}, 0, 0, 1, 1},
+        });
+}
+
+// Steps of 6/7 to two texels a pixel, across or down: a picture drawn near
+// its stored size, or somewhat smaller.
+TEST(RendererMatchesReference, LevelQuadsNearTheirSize) {
+    Lcg rng{777};
+    const std::vector<RefPtr<Texture>> textures = {
+        texture("83x61", 83, 61, rng), opaqueTexture("opaque 96x70", 96, 70, rng), texture("16x40", 16, 40, rng),
+        texture("15x30", 15, 30, rng), texture("62x55", 62, 55, rng), mostlyOpaqueTexture("mostly opaque 70x50", 70, 50, rng)};
+    expectLevelQuadsMatch(
+        textures,
+        {
+            {"1.015 texel a pixel", 0, 120, 90, {{3.3f, 2.6f}, {85.1f, 2.6f}, {85.1f, 62.7f}, {3.3f, 62.7f}}, 0, 0, 1,
+             1},
+            {"opaque, 1.015", 1, 120, 90, {{-0.4f, 1.2f}, {94.2f, 1.2f}, {94.2f, 70.2f}, {-0.4f, 70.2f}}, 0, 0, 1, 1},
+            {"opaque, at its size, half a pixel off", 1, 120, 90, {{10.5f, 10.5f}, {106.5f, 10.5f}, {106.5f, 80.5f},
+                                                                   {10.5f, 80.5f}}, 0, 0, 1, 1},
+            {"1.27, part of the texture", 4, 120, 90, {{20, 5}, {69, 5}, {69, 49}, {20, 49}}, 0, 0.1f, 1, 1},
+            {"just under two", 0, 120, 90, {{5.5f, 3}, {47.5f, 3}, {47.5f, 34}, {5.5f, 34}}, 0, 0, 1, 1},
+            {"6/7", 4, 120, 90, {{1, 1}, {73.33333f, 1}, {73.33333f, 65.1667f}, {1, 65.1667f}}, 0, 0, 1, 1},
+            {"flipped across and down", 0, 120, 90, {{7.7f, 6.2f}, {97.9f, 6.2f}, {97.9f, 73.9f}, {7.7f, 73.9f}}, 1, 1,
+             0, 0},
+            {"past the texture's edges", 0, 120, 90, {{-3, -2}, {110, -2}, {110, 88}, {-3, 88}}, -0.15f, -0.2f, 1.2f,
+             1.25f},
+            {"minified down, magnified across", 0, 120, 90, {{2, 4}, {118, 4}, {118, 40}, {2, 40}}, 0, 0, 1, 1},
+            {"minified across, magnified down", 0, 120, 90, {{30, 2}, {80, 2}, {80, 88}, {30, 88}}, 0, 0, 1, 0.9f},
+            {"sixteen texels across", 2, 120, 90, {{40.2f, 3}, {51.4f, 3}, {51.4f, 31}, {40.2f, 31}}, 0, 0, 1, 1},
+            {"fifteen texels across", 3, 120, 90, {{40.2f, 3}, {50.9f, 3}, {50.9f, 24}, {40.2f, 24}}, 0, 0, 1, 1},
+            // Runs of opaque texels broken by a translucent one: a block of
+            // pixels whose texels are opaque but whose windows are not.
+            {"mostly opaque, 1.2", 5, 120, 90, {{4.2f, 3.1f}, {62.5f, 3.1f}, {62.5f, 44.8f}, {4.2f, 44.8f}}, 0, 0, 1, 1},
+            {"mostly opaque, 0.9", 5, 120, 90, {{4.2f, 3.1f}, {82.0f, 3.1f}, {82.0f, 58.6f}, {4.2f, 58.6f}}, 0, 0, 1, 1},
+            // Rows too far apart to share their blends across.
+            {"minified down past two", 0, 120, 90, {{4, 3}, {79.5f, 3}, {79.5f, 28}, {4, 28}}, 0, 0, 1, 1},
+            {"mostly opaque, minified down past two", 5, 120, 90, {{4.2f, 3.1f}, {62.5f, 3.1f}, {62.5f, 23.1f},
+                                                                   {4.2f, 23.1f}}, 0, 0, 1, 1},
+            {"past the texture's edges, minified down past two", 0, 120, 90, {{-3, -2}, {110, -2}, {110, 30},
+                                                                              {-3, 30}}, -0.15f, -0.2f, 1.2f, 1.25f},
+            {"wider than the rows kept", 0, 1300, 40, {{3.5f, 2}, {1290.5f, 2}, {1290.5f, 38}, {3.5f, 38}}, 0.1f, 0,
+             0.9f, 0.8f},
+        });
 }
 
 // Small turned quads, as particles are: minified and magnified, reaching
