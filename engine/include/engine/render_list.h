@@ -87,9 +87,10 @@ public:
     // denser pixels are decoded beside the ones in use (on a loading
     // thread; nothing else waits), then the main thread swaps them in, which
     // is setDensity without the decode. adoptDenser() returns whether there
-    // was a copy to swap in.
+    // was a copy to swap in; the pixels it replaces go to `replaced` when
+    // given (to be freed off this thread), else they are freed here.
     void decodeDenser(float density) const;
-    bool adoptDenser();
+    bool adoptDenser(std::vector<uint8_t>* replaced = nullptr);
     // Whether pixels were ever decoded (or given): a first decode can go
     // straight to any density.
     bool decodedBefore() const;

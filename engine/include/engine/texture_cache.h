@@ -103,6 +103,9 @@ public:
         for (const auto& [name, t] : textures_) f(*t);
     }
     bool isPrefetching(const Texture& t) const;
+    // Bytes of pixels that denser copies replaced and no loading thread has
+    // freed yet.
+    size_t retiredBytes() const;
     // Drops every texture nothing else references; returns how many.
     size_t removeUnused();
     void remove(std::string_view name);
@@ -132,6 +135,11 @@ private:
     std::vector<std::pair<RefPtr<Texture>, float>> toDensify_;
     std::vector<RefPtr<Texture>> densifying_;
     size_t adopted_ = 0;  // swapped in since noteDrawn last said
+    // Pixels that denser copies replaced. Giving a picture's worth of
+    // memory back to the system takes a few tenths of a millisecond, too
+    // much for the frame that swaps the copy in: the next loading thread
+    // frees them (one is started for that when none is due).
+    std::vector<std::vector<uint8_t>> retired_;
     std::vector<std::pair<const Texture*, float>> enlargedScratch_;
     // Per picture drawn enlarged in the last frame: per density step (0 =
     // full, see pictureDensityLevel), since when every frame has needed at

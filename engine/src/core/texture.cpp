@@ -99,10 +99,11 @@ void Texture::decodeDenser(float density) const {
     denserDensity_ = density;
 }
 
-bool Texture::adoptDenser() {
+bool Texture::adoptDenser(std::vector<uint8_t>* replaced) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (denser_.empty()) return false;
     pixels_.swap(denser_);
+    if (replaced) replaced->swap(denser_);
     std::vector<uint8_t>().swap(denser_);
     storedWidth_ = denserWidth_;
     storedHeight_ = denserHeight_;

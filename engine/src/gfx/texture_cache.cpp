@@ -300,11 +300,16 @@ void TextureCache::startLoaders(size_t n, int threads, std::function<void(size_t
     auto next = std::make_shared<std::atomic<size_t>>(0);
     auto shared = std::make_shared<std::function<void(size_t)>>(std::move(work));
     loadersRunning_ = count;
-    for (int k = 0; k < count; ++k)
-        loaders_.emplace_back([n, next, shared, this] {
+    for (int k = 0; k < count; ++k) {
+        // The first loader frees the pixels retired so far before its work.
+        std::vector<std::vector<uint8_t>> retired;
+        if (k == 0) retired.swap(retired_);
+        loaders_.emplace_back([n, next, shared, this, retired = std::move(retired)]() mutable {
+            std::vector<std::vector<uint8_t>>().swap(retired);
             for (size_t i = (*next)++; i < n; i = (*next)++) (*shared)(i);
             --loadersRunning_;
         });
+    }
 }
 
 void TextureCache::prefetch(std::vector<RefPtr<Texture>> textures, int threads) {
@@ -327,9 +332,18 @@ void TextureCache::finishPrefetch() {
     for (std::thread& t : loaders_) t.join();
     loaders_.clear();
     prefetching_.clear();
-    for (auto& t : densifying_)
-        if (t->adoptDenser()) ++adopted_;
+    for (auto& t : densifying_) {
+        std::vector<uint8_t> replaced;
+        if (t->adoptDenser(&replaced)) ++adopted_;
+        if (!replaced.empty()) retired_.push_back(std::move(replaced));
+    }
     densifying_.clear();
+}
+
+size_t TextureCache::retiredBytes() const {
+    size_t bytes = 0;
+    for (const auto& px : retired_) bytes += px.size();
+    return bytes;
 }
 
 namespace {
@@ -488,6 +502,11 @@ size_t TextureCache::noteDrawn(const RenderList& list, double seconds) {
             const size_t n = jobs.size();
             startLoaders(n, 1, [jobs = std::move(jobs)](size_t i) { jobs[i].first->decodeDenser(jobs[i].second); });
         }
+    }
+    if (!retired_.empty() && !prefetching()) {
+        finishPrefetch();
+        if (kLoadingThread) startLoaders(1, 1, [](size_t) {});
+        else retired_.clear();
     }
     return raised;
 }

@@ -207,6 +207,7 @@ TEST_F(DensityTest, APictureDrawnEnlargedIsKeptDenserFromThenOn) {
     EXPECT_EQ(cache.noteDrawn(frameList(*whole, 16), 2), 1u);
     EXPECT_EQ(t->storedWidth(), 16);
     EXPECT_EQ(t->pixels().size(), 16u * 16 * 4);
+    EXPECT_EQ(cache.retiredBytes(), 0u) << "the replaced pixels went to a loading thread to be freed";
     EXPECT_EQ(cache.noteDrawn(frameList(*whole, 16), 3), 0u);
     EXPECT_EQ(t->storedWidth(), 16);  // drawn smaller again: no shrinking back
     // The largest scale seen holds for the next screen too.
