@@ -68,9 +68,10 @@ double threadCpuMs() {
 
 // The main thread's CPU for one pass of the loop: the game's frames, the
 // draw list, and drawing and presenting (with GL: handing the frame to the
-// render thread).
+// render thread). `send` is the part of `draw` that copies the changed
+// areas into the window's surface and hands them to the window system.
 struct FrameCost {
-    double update = 0, list = 0, draw = 0;
+    double update = 0, list = 0, draw = 0, send = 0;
     double total() const { return update + list + draw; }
 };
 
@@ -440,9 +441,12 @@ void DesktopRun::draw(bool takeShot) {
     drewUploading_ = false;
     idlePictures_.frameDrawn(list_);
     if (!unchanged) {
-        if (software_)
-            presenter_.draw(list_, scale, redrawAll_);
-        else
+        if (software_) {
+            presenter_.render(list_, scale);
+            const double sendStart = threadCpuMs();
+            presenter_.send(redrawAll_);
+            cost_.send = threadCpuMs() - sendStart;
+        } else
             handOver(areas, takeShot);
     }
     if (takeShot) {
@@ -612,12 +616,16 @@ int DesktopRun::run() {
     shown_ = &shownList_;
     if (caughtStopSignal() && o_.verbose) say("stopped by signal " + std::to_string(caughtStopSignal()));
     if (o_.verbose && costedPasses_ > 0) {
-        char buf[200];
+        char buf[300];
+        char sent[80] = "";
+        if (software_)
+            std::snprintf(sent, sizeof sent, " (of it %.2f ms copying into the window and handing it over)",
+                          heaviest_.send);
         std::snprintf(buf, sizeof buf,
-                      "heaviest frame%s: update %.2f ms + draw list %.2f ms + %s %.2f ms = %.2f ms of main-thread "
+                      "heaviest frame%s: update %.2f ms + draw list %.2f ms + %s %.2f ms%s = %.2f ms of main-thread "
                       "CPU (%s, of %ld frames)",
                       o_.scriptPath.empty() ? "" : " after the script", heaviest_.update, heaviest_.list,
-                      software_ ? "draw" : "hand-over", heaviest_.draw, heaviest_.total(),
+                      software_ ? "draw" : "hand-over", heaviest_.draw, sent, heaviest_.total(),
                       software_ ? "software renderer" : "GL renderer on a render thread", costedPasses_);
         say(buf);
         if (!software_) {

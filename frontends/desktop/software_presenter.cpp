@@ -16,26 +16,42 @@ bool SoftwarePresenter::attach(SDL_Window* window, std::string& error) {
     return true;
 }
 
-void SoftwarePresenter::draw(const eng::RenderList& list, float scale, bool windowLost) {
-    redrawn_ = 0;
+bool SoftwarePresenter::render(const eng::RenderList& list, float scale) {
+    changed_ = nullptr;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) return;
+    if (!surface) return false;
     eng::RasterOptions options;
     options.scale = scale;
-    const std::vector<eng::PixelRect>& changed = frame_.draw(list, surface->w, surface->h, options, kClear);
+    changed_ = &frame_.draw(list, surface->w, surface->h, options, kClear);
+    return !changed_->empty();
+}
+
+void SoftwarePresenter::send(bool windowLost) {
+    redrawn_ = 0;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || !changed_) return;
     const eng::Image& frame = frame_.image();
+    // A surface made anew (a new size) may come in another format.
+    if (surface->format->format != orderFormat_) {
+        orderFormat_ = surface->format->format;
+        order_ = byteOrderOf(orderFormat_);
+    }
     rects_.clear();
     if (windowLost) rects_.push_back({0, 0, frame.width, frame.height});
     else
-        for (const eng::PixelRect& r : changed) rects_.push_back({r.x, r.y, r.w, r.h});
+        for (const eng::PixelRect& r : *changed_) rects_.push_back({r.x, r.y, r.w, r.h});
     const size_t rowBytes = size_t(frame.width) * 4;
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     for (const SDL_Rect& r : rects_) {
-        // Our bytes are R, G, B, A in memory: SDL's RGBA32.
         auto* dst = static_cast<uint8_t*>(surface->pixels) + size_t(r.y) * size_t(surface->pitch) +
                     size_t(r.x) * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGBA32, &frame.rgba[size_t(r.y) * rowBytes + size_t(r.x) * 4],
-                          int(rowBytes), surface->format->format, dst, surface->pitch);
+        // Our bytes are R, G, B, A in memory: SDL's RGBA32.
+        const uint8_t* src = &frame.rgba[size_t(r.y) * rowBytes + size_t(r.x) * 4];
+        if (order_)
+            copyInOrder(src, rowBytes, dst, size_t(surface->pitch), r.w, r.h, *order_);
+        else
+            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGBA32, src, int(rowBytes), surface->format->format, dst,
+                              surface->pitch);
         redrawn_ += long(r.w) * long(r.h);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
