@@ -430,24 +430,28 @@ void DesktopRun::draw(bool takeShot) {
     cost_.list = drawStart - listStart;
     if (!firstFrameShown_) stepDone("frame list");
     const float scale = d.contentScale();
-    // Both renderers keep their frame and patch it where it changed.
+    // Both renderers keep their frame and patch it where it changed. The
+    // software one's kept frame finds what changed by itself; the GL's
+    // render thread is told.
     std::vector<eng::PixelRect> areas;
-    // (A screenshot is read back from a frame the render thread draws.)
-    if (redrawAll_ || (takeShot && !software_))
-        areas.push_back({0, 0, fbWidth_, fbHeight_});
-    else
-        areas = eng::changedAreas(*shown_, shownVersions_, list_, fbWidth_, fbHeight_, scale);
-    const bool unchanged = areas.empty();
+    bool unchanged = false;
     drewUploading_ = false;
     idlePictures_.frameDrawn(list_);
-    if (!unchanged) {
-        if (software_) {
-            presenter_.render(list_, scale);
+    if (software_) {
+        unchanged = !presenter_.render(list_, scale) && !redrawAll_;
+        if (!unchanged) {
             const double sendStart = threadCpuMs();
             presenter_.send(redrawAll_);
             cost_.send = threadCpuMs() - sendStart;
-        } else
-            handOver(areas, takeShot);
+        }
+    } else {
+        // (A screenshot is read back from a frame the render thread draws.)
+        if (redrawAll_ || takeShot)
+            areas.push_back({0, 0, fbWidth_, fbHeight_});
+        else
+            areas = eng::changedAreas(*shown_, shownVersions_, list_, fbWidth_, fbHeight_, scale);
+        unchanged = areas.empty();
+        if (!unchanged) handOver(areas, takeShot);
     }
     if (takeShot) {
         std::string e = eng::savePng(software_ ? presenter_.frame() : glThread_.readBack(), o_.screenshotPath);
@@ -459,7 +463,7 @@ void DesktopRun::draw(bool takeShot) {
         }
     }
     if (software_) std::swap(shownList_, list_);  // (GL: handOver() made shown_ the list handed over)
-    if (!unchanged) shownVersions_ = eng::textureVersions(*shown_);
+    else if (!unchanged) shownVersions_ = eng::textureVersions(*shown_);
     redrawAll_ = false;
     if (unchanged) {  // the screen already shows this frame
         cost_.draw = threadCpuMs() - drawStart;
@@ -468,7 +472,7 @@ void DesktopRun::draw(bool takeShot) {
     if (!firstFrameShown_ && software_) stepDone("draw");
     cost_.draw = threadCpuMs() - drawStart;
     double now = realSeconds();
-    if (stats_) stats_->frameDrawn(now, software_ ? int(areas.size()) : glThread_.stats().drawCalls);
+    if (stats_) stats_->frameDrawn(now, software_ ? presenter_.changedAreas() : glThread_.stats().drawCalls);
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
         // With GL the render thread says so once it has presented the frame.

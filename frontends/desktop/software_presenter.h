@@ -29,6 +29,8 @@ public:
     const eng::Image& frame() const { return frame_.image(); }
     int width() const { return frame_.image().width; }
     int height() const { return frame_.image().height; }
+    // Areas the last render() changed.
+    int changedAreas() const { return changed_ ? int(changed_->size()) : 0; }
     // Pixels sent to the window by the last send().
     long redrawnPixels() const { return redrawn_; }
 
