@@ -84,6 +84,13 @@ PixelRect pixelBounds(const Quad& q, const BoundsFrame& f) {
     return {whole[0], whole[1], size[0], size[1]};
 }
 
+// k where n is 2^k, -1 when n is no power of two.
+int log2Exact(int n) {
+    int k = 0;
+    while (k < 30 && (1 << k) < n) ++k;
+    return (1 << k) == n ? k : -1;
+}
+
 PixelRect intersect(const PixelRect& a, const PixelRect& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
@@ -146,7 +153,10 @@ void LayeredFrame::bin(const std::vector<PixelRect>& bounds, std::vector<uint32_
                        std::vector<uint32_t>& quads) {
     const size_t tiles = size_t(tilesX_) * size_t(tilesY_);
     start.assign(tiles + 1, 0);
-    // Each quad's tiles, worked out once for both passes.
+    // Each quad's tiles, worked out once for both passes. Bounds are never
+    // negative: tiles a power of two wide and high (the usual ones) take
+    // shifts instead of four divisions a quad.
+    const int shiftX = log2Exact(tileW_), shiftY = log2Exact(tileH_);
     spans_.resize(bounds.size());
     for (size_t i = 0; i < bounds.size(); ++i) {
         const PixelRect& b = bounds[i];
@@ -155,7 +165,10 @@ void LayeredFrame::bin(const std::vector<PixelRect>& bounds, std::vector<uint32_
             s = {0, 0, -1, -1};
             continue;
         }
-        s = {b.x / tileW_, b.y / tileH_, (b.x + b.w - 1) / tileW_, (b.y + b.h - 1) / tileH_};
+        if (shiftX >= 0 && shiftY >= 0)
+            s = {b.x >> shiftX, b.y >> shiftY, (b.x + b.w - 1) >> shiftX, (b.y + b.h - 1) >> shiftY};
+        else
+            s = {b.x / tileW_, b.y / tileH_, (b.x + b.w - 1) / tileW_, (b.y + b.h - 1) / tileH_};
         for (int ty = s.y0; ty <= s.y1; ++ty) {
             uint32_t* row = &start[size_t(ty) * size_t(tilesX_) + 1];
             for (int tx = s.x0; tx <= s.x1; ++tx) ++row[tx];
