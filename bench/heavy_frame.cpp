@@ -180,9 +180,15 @@ bool replaySoftware(const ClearFixture& fixture, benchmark::State& state, bool k
     for (SoftwareFrame& frame : frames) {
         const double t0 = threadMs();
         const double t1 = nextFrameList(session, list);
-        // A picture just raised to a denser level decodes here, not in the draw timed below.
-        for (const eng::Quad& q : list.quads)
-            if (q.texture) q.texture->pixels();
+        // A picture just raised to a denser level decodes here, not in the draw
+        // timed below; each run of quads sharing a texture asks once, as the
+        // renderer does (every ask takes the texture's lock).
+        const eng::Texture* asked = nullptr;
+        for (const eng::Quad& q : list.quads) {
+            if (!q.texture || q.texture == asked) continue;
+            asked = q.texture;
+            asked->pixels();
+        }
         const double t2 = threadMs();
         long redrawn = 0;
         if (kept) {
