@@ -415,4 +415,102 @@ TEST(RendererMatchesReference, SmallTurnedQuads) {
     }
 }
 
+// Turned quads whose rows are long, drawn in blocks of eight: inside the
+// texture (no position clamped) and reaching past its edges; turned a
+// little, by an eighth and past a half turn (positions falling along the
+// row); magnified, near 1:1 and minified; a quarter turn at 1:1 whose
+// pixel centres land on texel centres, up to the last column and row; a
+// glow mostly transparent at its corners; cut by the image's edge and by
+// a clip, so rows of every length end in a part block; opaque but for a
+// few texels.
+TEST(RendererMatchesReference, LongTurnedSpans) {
+    constexpr int kW = 150, kH = 110;
+    Lcg rng{2718};
+    // Transparent but for a disc, whose light fades out, with some texels
+    // of light without coverage: added, they must change nothing.
+    std::vector<uint8_t> disc;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const float r = std::hypot(float(x) - 23.5f, float(y) - 23.5f) / 20;
+            const uint8_t a = r >= 1 ? 0 : uint8_t(255 * (1 - r));
+            const bool dark = rng.in(0, 15) == 0;
+            disc.insert(disc.end(), {uint8_t(dark ? 90 : a), uint8_t(a * 3 / 4), uint8_t(a / 2), uint8_t(dark ? 0 : a)});
+        }
+    // Opaque but for a fading frame and a few texels seen through.
+    std::vector<uint8_t> pinholes;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const int edge = std::min({x, y, 39 - x, 39 - y});
+            const uint8_t a = edge < 4 ? uint8_t(edge * 60) : (x * 7 + y * 3) % 23 == 0 ? 180 : 255;
+            pinholes.insert(pinholes.end(), {uint8_t(rng.in(0, a)), uint8_t(rng.in(0, a)), uint8_t(rng.in(0, a)), a});
+        }
+    const RefPtr<Texture> textures[] = {texture("70x60", 70, 60, rng), texture("40x40", 40, 40, rng),
+                                        makeRef<Texture>("disc", 48, 48, disc),
+                                        makeRef<Texture>("pinholes", 40, 40, pinholes)};
+    struct Case {
+        const char* name;
+        int texture;
+        float angle, x, y, width, height;  // turned about its centre, in the image
+        float u0, v0, u1, v1;
+    } cases[] = {
+        {"by an eighth, near 1:1, inside", 0, 0.87f, 70, 55, 64, 52, 0.04f, 0.05f, 0.95f, 0.93f},
+        {"a little, magnified 3x, inside", 1, 0.12f, 75, 50, 130, 70, 0.2f, 0.1f, 0.75f, 0.7f},
+        {"past a half turn, minified, inside", 0, 3.6f, 72, 58, 46, 40, 0.02f, 0.03f, 0.97f, 0.98f},
+        {"past its edges", 1, 0.5f, 75, 55, 120, 90, -0.3f, -0.2f, 1.25f, 1.3f},
+        {"flipped, past its edges", 0, 5.1f, 70, 50, 95, 80, 1.2f, -0.1f, -0.15f, 1.05f},
+        {"cut by the image's edges", 1, 0.7f, 8, 100, 110, 90, 0.05f, 0.05f, 0.95f, 0.95f},
+        {"a glow", 2, 0.9f, 75, 55, 100, 100, 0.0f, 0.0f, 1.0f, 1.0f},
+        {"opaque but for a few texels", 3, 2.3f, 70, 60, 90, 70, -0.1f, 0.0f, 1.0f, 1.1f},
+        {"opaque but for a few texels, inside", 3, 0.6f, 75, 55, 90, 70, 0.15f, 0.1f, 0.85f, 0.9f},
+    };
+    const Color4 colors[] = {{255, 255, 255, 255}, {255, 230, 150, 171}, {255, 255, 255, 128}, {10, 200, 30, 255}};
+    const PixelRect clips[] = {{}, {23, 17, 61, 50}};
+    auto compare = [&](const RenderList& list, const RasterOptions& opt) {
+        Image plain(kW, kH, {40, 60, 80, 255});
+        reference::draw(list, plain, opt);
+        for (auto vectors : {SoftwareRenderer::Vectors::Widest, SoftwareRenderer::Vectors::Portable}) {
+            Image fast(kW, kH, {40, 60, 80, 255});
+            SoftwareRenderer(vectors).draw(list, fast, opt);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    ASSERT_EQ(fast.at(x, y), plain.at(x, y))
+                        << "pixel " << x << "," << y
+                        << (vectors == SoftwareRenderer::Vectors::Widest ? " widest vectors" : " portable vectors");
+        }
+    };
+    for (const Case& c : cases)
+        for (const BlendMode blend : {BlendMode::Normal, BlendMode::Additive})
+            for (const Color4 color : colors)
+                for (const PixelRect& clip : clips) {
+                    SCOPED_TRACE(c.name);
+                    RenderList list;
+                    const float cs = std::cos(c.angle), sn = std::sin(c.angle);
+                    const Affine world{cs, sn, -sn, cs, c.x, float(kH) - c.y};
+                    addTextureQuad(list, world, Rect{{-c.width / 2, -c.height / 2}, {c.width, c.height}},
+                                   textures[c.texture].get(), c.u0, c.v0, c.u1, c.v1, color, blend);
+                    RasterOptions opt;
+                    opt.clip = clip;
+                    compare(list, opt);
+                }
+    // A quarter turn at 1:1 on whole pixels: along a row only the position
+    // down the texture moves, and pixel centres land on texel centres, the
+    // last column's and the last row's among them; rows of 60 pixels, and
+    // of 56 (whole blocks) from the fifth texture row, whose last pixel is
+    // the texture's last row.
+    for (const float from : {0.f, 4.f / 60})
+        for (const BlendMode blend : {BlendMode::Normal, BlendMode::Additive})
+            for (const Color4 color : colors) {
+                SCOPED_TRACE("a quarter turn, on texel centres");
+                const float right = 20 + 60 * (1 - from);
+                RenderList list;
+                Quad& q = list.quads.emplace_back();
+                q.texture = textures[0].get();
+                q.corner[0] = {20, 90}, q.corner[1] = {right, 90}, q.corner[2] = {right, 20}, q.corner[3] = {20, 20};
+                q.uv[0] = {0, from}, q.uv[1] = {0, 1}, q.uv[2] = {1, 1}, q.uv[3] = {1, from};
+                q.color = color;
+                q.blend = blend;
+                compare(list, {});
+            }
+}
+
 }  // namespace
