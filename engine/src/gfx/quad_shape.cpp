@@ -209,8 +209,7 @@ void setUpTexture(const TextureMap& m, int width, Shape& s) {
         t.row64[k] = int64_t(t.row[k]), t.down64[k] = int64_t(t.down[k]), t.across64[k] = int64_t(t.across[k]);
 }
 
-QuadPieces piecesOf(const Point c[4], const int64_t tex[4][2]) {
-    QuadPieces p;
+void piecesOf(const Point c[4], const int64_t tex[4][2], QuadPieces& p) {
     // Convex: every turn the same way (a straight corner is no turn, a
     // corner that doubles back is not convex).
     int left = 0, right = 0, up = 0, down = 0;
@@ -243,7 +242,7 @@ QuadPieces piecesOf(const Point c[4], const int64_t tex[4][2]) {
         p.corners[0] = 4;
         for (int i = 0; i < 4; ++i) p.v[0][i] = c[i];
         mapOf(1, 3, p.map[0]);
-        return p;
+        return;
     }
     p.count = 2;
     p.corners[0] = p.corners[1] = 3;
@@ -251,7 +250,6 @@ QuadPieces piecesOf(const Point c[4], const int64_t tex[4][2]) {
     p.v[1][0] = c[0], p.v[1][1] = c[2], p.v[1][2] = c[3];
     mapOf(1, 2, p.map[0]);
     mapOf(2, 3, p.map[1]);
-    return p;
 }
 
 }  // namespace eng::raster

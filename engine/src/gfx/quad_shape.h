@@ -118,13 +118,13 @@ bool setUpShape(const Point* v, int n, int rowFrom, int rowTo, Shape& s);
 void setUpTexture(const TextureMap& m, int width, Shape& s);
 
 // The shapes a quad is drawn as (corners in order, texture positions per
-// corner: x then y); `textured` false leaves the maps empty.
+// corner: x then y), written over `out`.
 struct QuadPieces {
     int count = 0;
     int corners[2] = {0, 0};
     Point v[2][4]{};
     TextureMap map[2];
 };
-QuadPieces piecesOf(const Point corner[4], const int64_t tex[4][2]);
+void piecesOf(const Point corner[4], const int64_t tex[4][2], QuadPieces& out);
 
 }  // namespace eng::raster

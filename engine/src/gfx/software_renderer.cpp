@@ -348,6 +348,16 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
     bool usable = true;
     Sampler smp(nullptr);
     TexelCoverage* coverage = nullptr;
+    // Quads in a row mostly share their blend and colour too: the fill and
+    // tint are chosen again only when one of them changes.
+    ShapeFn fill = nullptr;
+    const Texture* fillTexture = nullptr;
+    BlendMode fillBlend = BlendMode::Normal;
+    Color4 fillColor{};
+    Tint tint(fillColor);
+    // Set up anew for each piece: kept across quads, not zeroed for each.
+    raster::QuadPieces pieces;
+    raster::Shape shape;
     for (const Quad& q : list.quads) {
         if (q.color.a == 0) continue;
         if (q.texture != lastTexture) {
@@ -391,11 +401,13 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
                 tex[i][0] = raster::texturePosition(q.uv[i].x, smp.w),
                 tex[i][1] = raster::texturePosition(q.uv[i].y, smp.h);
         }
-        const ShapeFn fill = shapeFor(q.texture, opt.sampling, q.blend == BlendMode::Additive, q.color, wide_);
-        const Tint tint(q.color);
-        const raster::QuadPieces pieces = raster::piecesOf(corner, tex);
+        if (!fill || q.texture != fillTexture || q.blend != fillBlend || q.color != fillColor) {
+            fill = shapeFor(q.texture, opt.sampling, q.blend == BlendMode::Additive, q.color, wide_);
+            fillTexture = q.texture, fillBlend = q.blend, fillColor = q.color;
+            tint = Tint(q.color);
+        }
+        raster::piecesOf(corner, tex, pieces);
         for (int p = 0; p < pieces.count; ++p) {
-            raster::Shape shape;
             if (!raster::setUpShape(pieces.v[p], pieces.corners[p], quadClip.y0, quadClip.y1, shape)) continue;
             if (q.texture) raster::setUpTexture(pieces.map[p], image.width, shape);
             fill(image, smp, tint, shape, quadClip);
