@@ -10,6 +10,7 @@
 #include "engine/geometry.h"
 #include "engine/render_list.h"
 #include "engine/texel_coverage.h"
+#include "engine/texel_quads.h"
 
 namespace eng {
 
@@ -53,6 +54,8 @@ private:
     // Where the textures it drew are transparent: each quad is drawn only
     // where its texels can show (engine/texel_reach.h).
     TexelCoverageCache coverage_;
+    // Small pictures' texels beside their neighbours, for turned quads.
+    TexelQuadCache quads_;
 };
 
 // Draws the quads in order over what `image` already holds.

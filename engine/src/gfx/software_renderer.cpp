@@ -84,6 +84,9 @@ struct Sampler {
     int w = 0, h = 0;
     size_t stride = 0;  // bytes per row
     int32_t loX = 0, hiX = 0, loY = 0, hiY = 0;
+    // Each texel beside its bilinear neighbours (engine/texel_quads.h), for
+    // small pictures drawn turned; null when not looked up or not kept.
+    const uint32_t* quads = nullptr;
     explicit Sampler(const Texture* t) {
         if (!t) return;
         px = t->pixels().data();
@@ -348,6 +351,7 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
     bool usable = true;
     Sampler smp(nullptr);
     TexelCoverage* coverage = nullptr;
+    bool quadsLooked = false;  // the texture's neighbour blocks asked for
     // Quads in a row mostly share their blend and colour too: the fill and
     // tint are chosen again only when one of them changes.
     ShapeFn fill = nullptr;
@@ -366,6 +370,7 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
             usable = !q.texture || (q.texture->storedWidth() > 0 && q.texture->storedHeight() > 0 &&
                                     q.texture->pixels().size() >= q.texture->byteSize());
             if (usable) smp = Sampler(q.texture);
+            quadsLooked = false;
             coverage = usable && q.texture ? coverage_.of(*q.texture) : nullptr;
         }
         if (!usable) continue;
@@ -409,7 +414,14 @@ void SoftwareRenderer::draw(const RenderList& list, Image& image, const RasterOp
         raster::piecesOf(corner, tex, pieces);
         for (int p = 0; p < pieces.count; ++p) {
             if (!raster::setUpShape(pieces.v[p], pieces.corners[p], quadClip.y0, quadClip.y1, shape)) continue;
-            if (q.texture) raster::setUpTexture(pieces.map[p], image.width, shape);
+            if (q.texture) {
+                raster::setUpTexture(pieces.map[p], image.width, shape);
+                // Only turned quads read them: asked for at the first.
+                if (wide_ && !quadsLooked && shape.tex.step[1] != 0) {
+                    smp.quads = quads_.of(*q.texture);
+                    quadsLooked = true;
+                }
+            }
             fill(image, smp, tint, shape, quadClip);
         }
     }

@@ -363,12 +363,14 @@ TEST(RendererMatchesReference, LevelQuadsNearTheirSize) {
 // row), flipped, over textures two texels high, a few pixels across, on
 // the image's last columns, and with texture positions or steps beyond
 // what vector lanes hold; at several angles, tinted and plain, both blends,
-// whole and clipped through the quad.
+// whole and clipped through the quad. Small pictures are read from their
+// texels' neighbour blocks, larger ones (past 64 x 64 texels) in pairs.
 TEST(RendererMatchesReference, SmallTurnedQuads) {
     constexpr int kW = 64, kH = 48;
     Lcg rng{777};
     const RefPtr<Texture> textures[] = {texture("19x19", 19, 19, rng), texture("5x4", 5, 4, rng),
-                                        texture("7x2", 7, 2, rng), texture("8x8", 8, 8, rng)};
+                                        texture("7x2", 7, 2, rng), texture("8x8", 8, 8, rng),
+                                        texture("80x60", 80, 60, rng)};
     struct Case {
         const char* name;
         int texture;
@@ -384,6 +386,8 @@ TEST(RendererMatchesReference, SmallTurnedQuads) {
         {"on the image's last columns", 0, 12, kW - 2.5f, 30, 0, 0, 1, 1},
         {"positions beyond the lanes", 0, 10, 30, 24, 3e4f, -2e4f, 3e4f + 1, -2e4f + 1},
         {"steps beyond the lanes", 3, 10, 30, 24, 0, 0, 4000, 3000},
+        {"too big for neighbour blocks", 4, 15, 30, 24, 0.2f, -0.1f, 0.5f, 1.05f},
+        {"too big for neighbour blocks, its last column and row", 4, 15, 30, 24, 0.8f, 0.7f, 1.2f, 1.3f},
     };
     const Color4 colors[] = {{255, 255, 255, 255}, {186, 217, 252, 207}, {255, 255, 255, 128}};
     for (const Case& c : cases) {
