@@ -358,7 +358,9 @@ TEST(RendererMatchesReference, LevelQuadsNearTheirSize) {
         });
 }
 
-// Small turned quads, as particles are: minified and magnified, reaching
+// Small turned quads, as particles are, and level ones the level spans do
+// not take (minified by two texels a pixel or more, as dots are, or over
+// textures under eight texels wide): minified and magnified, reaching
 // past every edge of the texture (positions clamped to its last texel and
 // row), flipped, over textures two texels high, a few pixels across, on
 // the image's last columns, and with texture positions or steps beyond
@@ -383,6 +385,7 @@ TEST(RendererMatchesReference, SmallTurnedQuads) {
         {"two texels high", 2, 14, 30, 22, -0.1f, -0.2f, 1.1f, 1.2f},
         {"flipped both ways", 0, 13, 20, 30, 1, 1, 0, 0},
         {"a few pixels across", 3, 3.5f, 40.3f, 10.6f, 0, 0, 1, 1},
+        {"a dot, over four texels a pixel", 0, 4.2f, 20.4f, 33.7f, 0, 0, 1, 1},
         {"on the image's last columns", 0, 12, kW - 2.5f, 30, 0, 0, 1, 1},
         {"positions beyond the lanes", 0, 10, 30, 24, 3e4f, -2e4f, 3e4f + 1, -2e4f + 1},
         {"steps beyond the lanes", 3, 10, 30, 24, 0, 0, 4000, 3000},
@@ -392,7 +395,7 @@ TEST(RendererMatchesReference, SmallTurnedQuads) {
     const Color4 colors[] = {{255, 255, 255, 255}, {186, 217, 252, 207}, {255, 255, 255, 128}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const float angle : {0.3f, 0.7853982f, 2.2f, 4.0f})
+        for (const float angle : {0.0f, 0.3f, 0.7853982f, 1.5707964f, 2.2f, 4.0f})
             for (const BlendMode blend : {BlendMode::Normal, BlendMode::Additive})
                 for (const Color4 color : colors)
                     for (const PixelRect& clip : {PixelRect{}, PixelRect{int(c.x) - 2, int(c.y) - 3, 5, 7}}) {
