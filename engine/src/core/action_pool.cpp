@@ -4,8 +4,11 @@
 // heap each time (where a burst of a thousand cost about 200 instructions
 // each). What is kept is bounded by the most actions alive at once, and
 // what goes beyond a generous count per size goes back to the heap.
+//
+// Actions live on the game's one thread (their reference counts are plain
+// integers, as every Ref's), so the pool takes no lock: a lock and an
+// unlock for each of them cost about as much as the heap trip they spare.
 #include <cstddef>
-#include <mutex>
 #include <new>
 
 #include "engine/action.h"
@@ -34,7 +37,6 @@ struct FreeBlock {
 // Plain data, never destroyed: actions dropped during the process's exit
 // still find it, and what it keeps stays reachable for leak checkers.
 struct Pools {
-    std::mutex mutex;
     FreeBlock* head[kClasses] = {};
     std::size_t kept[kClasses] = {};
 };
@@ -54,14 +56,11 @@ void* Action::operator new(std::size_t size) {
     const std::size_t c = classOf(size);
     if (c == kClasses) return ::operator new(size);
     Pools& p = pools();
-    {
-        std::lock_guard<std::mutex> lock(p.mutex);
-        if (FreeBlock* b = p.head[c]) {
-            MORLO_UNPOISON(b, (c + 1) * kGrain);
-            p.head[c] = b->next;
-            --p.kept[c];
-            return b;
-        }
+    if (FreeBlock* b = p.head[c]) {
+        MORLO_UNPOISON(b, (c + 1) * kGrain);
+        p.head[c] = b->next;
+        --p.kept[c];
+        return b;
     }
     return ::operator new((c + 1) * kGrain);
 }
@@ -74,18 +73,15 @@ void Action::operator delete(void* block, std::size_t size) noexcept {
         return;
     }
     Pools& p = pools();
-    {
-        std::lock_guard<std::mutex> lock(p.mutex);
-        if (p.kept[c] < kKeptPerClass) {
-            auto* b = static_cast<FreeBlock*>(block);
-            b->next = p.head[c];
-            p.head[c] = b;
-            ++p.kept[c];
-            // A use after release is reported as one, as it is for the heap's
-            // blocks; the link stays readable, for leak checkers to follow.
-            MORLO_POISON(reinterpret_cast<char*>(b) + sizeof(FreeBlock), (c + 1) * kGrain - sizeof(FreeBlock));
-            return;
-        }
+    if (p.kept[c] < kKeptPerClass) {
+        auto* b = static_cast<FreeBlock*>(block);
+        b->next = p.head[c];
+        p.head[c] = b;
+        ++p.kept[c];
+        // A use after release is reported as one, as it is for the heap's
+        // blocks; the link stays readable, for leak checkers to follow.
+        MORLO_POISON(reinterpret_cast<char*>(b) + sizeof(FreeBlock), (c + 1) * kGrain - sizeof(FreeBlock));
+        return;
     }
     ::operator delete(block);
 }
