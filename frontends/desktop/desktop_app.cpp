@@ -433,7 +433,6 @@ void DesktopRun::draw(bool takeShot) {
     // Both renderers keep their frame and patch it where it changed. The
     // software one's kept frame finds what changed by itself; the GL's
     // render thread is told.
-    std::vector<eng::PixelRect> areas;
     bool unchanged = false;
     drewUploading_ = false;
     idlePictures_.frameDrawn(list_);
@@ -445,6 +444,7 @@ void DesktopRun::draw(bool takeShot) {
             cost_.send = threadCpuMs() - sendStart;
         }
     } else {
+        std::vector<eng::PixelRect> areas;
         // (A screenshot is read back from a frame the render thread draws.)
         if (redrawAll_ || takeShot)
             areas.push_back({0, 0, fbWidth_, fbHeight_});

@@ -10,7 +10,8 @@ way in the same run, rounds interleaved. Times are medians over the rounds.
 - CPU over 10 s: idle on the menu (the mascot breathes), on the settled play
   screen, and the peer idle
 - the heaviest frame (a 20-block clear during the triple period, bench/heavy_clear)
-  as update + draw list + draw in main-thread CPU, on each renderer
+  as update + draw list + draw in main-thread CPU, on each renderer, rounds
+  interleaved, each round's figure and their median
 """
 import argparse
 import json
@@ -127,10 +128,19 @@ def med(rounds, key):
 
 
 def heaviest(game, script, renderer, seconds):
+    """One run's heaviest-frame lines, and the first one's total in ms (None without one)."""
     p = game.start("--script", script, "--renderer", renderer, "--quit-after", str(seconds))
     _, err = p.communicate()
     lines = [line.split("morlo-desktop: ", 1)[-1] for line in err.splitlines() if "heaviest frame" in line]
-    return "\n         ".join(lines) if lines else "no heaviest-frame line (%s)" % err.strip().splitlines()[-1:]
+    if not lines:
+        return "no heaviest-frame line (%s)" % err.strip().splitlines()[-1:], None
+    total = None
+    if " = " in lines[0]:
+        try:
+            total = float(lines[0].split(" = ", 1)[1].split(" ms", 1)[0])
+        except ValueError:
+            pass
+    return "\n           ".join(lines), total
 
 
 def main():
@@ -138,6 +148,7 @@ def main():
     ap.add_argument("--build", required=True)
     ap.add_argument("--source", required=True)
     ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--heavy-rounds", type=int, default=3)
     args = ap.parse_args()
     exe = os.path.join(args.build, "frontends", "desktop", "morlo-desktop")
     peer = ["xclock"]
@@ -184,11 +195,27 @@ def main():
         print("settled play screen:               %.1f %% of a core" % play_idle)
         print("peer idle:                         %.1f %% of a core" % peer_idle)
 
-        print("== the heaviest frame: a 20-block clear during the triple period (main-thread CPU)")
+        print("== the heaviest frame: a 20-block clear during the triple period (main-thread CPU), %d rounds"
+              % args.heavy_rounds)
+        print("   Each round is a fresh window's first such clear, and its figure the one worst frame of the clear,")
+        print("   measured once, as it came: the game's update, the draw list (with pictures swapped for denser")
+        print("   copies), and the draw (software: drawing, copying into the window surface and handing it to X;")
+        print("   GL: handing the frame to the render thread). A window idles between frames, so each one starts")
+        print("   with caches other work has used; bench_heavy_frame draws the same frames back to back and keeps")
+        print("   each one's least time over 5 replays.")
         heavy = os.path.join(args.source, "bench", "heavy_clear")
         game_heavy = Game(exe, work, os.path.join(heavy, "store.json"))
-        for renderer in ("software", "gl"):
-            print("%-8s %s" % (renderer, heaviest(game_heavy, os.path.join(heavy, "script.txt"), renderer, 10)))
+        totals = {"software": [], "gl": []}
+        for k in range(args.heavy_rounds):
+            for renderer in ("software", "gl"):
+                text, total = heaviest(game_heavy, os.path.join(heavy, "script.txt"), renderer, 10)
+                print("%-8s %d %s" % (renderer, k + 1, text))
+                if total is not None:
+                    totals[renderer].append(total)
+        for renderer, vals in totals.items():
+            if vals:
+                print("%-8s heaviest frame over %d rounds: median %.2f ms (%s)"
+                      % (renderer, len(vals), statistics.median(vals), ", ".join("%.2f" % v for v in vals)))
         watcher.stop()
     finally:
         shutil.rmtree(work, ignore_errors=True)
