@@ -23,10 +23,12 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/interpreter.h"
@@ -159,8 +161,10 @@ struct SoftwareFrame {
 // Replays the clear drawing every frame as a window does: whole into a
 // frame cleared in place, or through the kept frame (redrawing what
 // changed); each frame's times go to `frames`. False when the fixture did
-// not start.
-bool replaySoftware(const ClearFixture& fixture, benchmark::State& state, bool kept, std::vector<SoftwareFrame>& frames) {
+// not start. With a `frameInterval` (seconds) each frame is followed by
+// idling out the rest of it, as a window paced to its display idles.
+bool replaySoftware(const ClearFixture& fixture, benchmark::State& state, bool kept, std::vector<SoftwareFrame>& frames,
+                    double frameInterval = 0) {
     state.PauseTiming();
     driver::Session session(fixture.options());
     if (!fixture.start(session, state)) return false;
@@ -178,6 +182,7 @@ bool replaySoftware(const ClearFixture& fixture, benchmark::State& state, bool k
     else renderer.draw(list, full, ro);
     state.ResumeTiming();
     for (SoftwareFrame& frame : frames) {
+        const auto due = std::chrono::steady_clock::now() + std::chrono::duration<double>(frameInterval);
         const double t0 = threadMs();
         const double t1 = nextFrameList(session, list);
         // A picture just raised to a denser level decodes here, not in the draw
@@ -202,6 +207,7 @@ bool replaySoftware(const ClearFixture& fixture, benchmark::State& state, bool k
         frame.list = std::min(frame.list, t2 - t1);
         frame.draw = std::min(frame.draw, t3 - t2);
         frame.redrawnShare = double(redrawn) / (kWidth * kHeight);
+        if (frameInterval > 0) std::this_thread::sleep_until(due);
     }
     return true;
 }
@@ -238,6 +244,32 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HeavyClearSoftware)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The kept-frame replay paced as a window draws it, a frame every 1/60 s
+// and idle between: each frame then starts with caches that idling and
+// other work have emptied, which frames drawn back to back do not. The
+// window's own heaviest frame (tests/frontends/desktop/measure_figures.sh)
+// is measured once a frame; this keeps each frame's least of 5 paced replays.
+void BM_HeavyClearPacedKeptFrame(benchmark::State& state) {
+    const ClearFixture fixture("paced-");
+    if (!fixture.settleDensities(state)) return;
+    std::vector<SoftwareFrame> kept(kFramesAfterTap);
+    for (auto _ : state)
+        if (!replaySoftware(fixture, state, true, kept, 1.0 / 60)) break;
+    double frame = 0, draw = 0;
+    std::vector<double> draws;
+    for (const SoftwareFrame& f : kept) {
+        frame = std::max(frame, f.whole());
+        draw = std::max(draw, f.draw);
+        draws.push_back(f.draw);
+    }
+    std::nth_element(draws.begin(), draws.begin() + long(draws.size() / 2), draws.end());
+    state.counters["frame_changed_ms"] = frame;
+    state.counters["draw_changed_ms"] = draw;
+    state.counters["draw_changed_median_ms"] = draws[draws.size() / 2];
+}
+
+BENCHMARK(BM_HeavyClearPacedKeptFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The main thread's share of a frame once drawing is elsewhere: the game's
 // update and collecting the draw list, no renderer. Also the frame that is
