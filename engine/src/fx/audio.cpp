@@ -47,6 +47,8 @@ void Audio::setDevice(std::unique_ptr<AudioDevice> device) {
     if (musicOn && clipFor(music_, false, clip)) musicStarted_ = device_->playMusic(clip, musicLoop_);
 }
 
+// Callers ask recording_ first: a game for players records nothing, and
+// builds no arguments for it either (a busy clear plays dozens of effects).
 void Audio::record(std::string call, nlohmann::json args) {
     if (recording_) calls_.push_back({std::move(call), std::move(args)});
 }
@@ -71,7 +73,7 @@ bool Audio::clipFor(std::string_view file, bool keep, AudioClip& out) {
 }
 
 void Audio::playBackgroundMusic(std::string_view file, bool loop) {
-    record("playBackgroundMusic", {{"file", file}, {"loop", loop}});
+    if (recording_) record("playBackgroundMusic", {{"file", file}, {"loop", loop}});
     music_ = std::string(file);
     musicLoop_ = loop;
     AudioClip clip;
@@ -85,7 +87,7 @@ void Audio::playBackgroundMusic(std::string_view file, bool loop) {
 }
 
 void Audio::stopBackgroundMusic() {
-    record("stopBackgroundMusic");
+    if (recording_) record("stopBackgroundMusic");
     device_->stopMusic();
     musicStarted_ = false;
 }
@@ -98,7 +100,8 @@ int Audio::playEffect(std::string_view file, bool loop, float pitch, float pan, 
     p.pitch = std::isfinite(pitch) && pitch > 0 ? pitch : 1.0f;
     p.pan = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
     p.gain = clampUnit(gain);
-    record("playEffect", {{"file", file}, {"loop", loop}, {"pitch", p.pitch}, {"pan", p.pan}, {"gain", p.gain}});
+    if (recording_)
+        record("playEffect", {{"file", file}, {"loop", loop}, {"pitch", p.pitch}, {"pan", p.pan}, {"gain", p.gain}});
     AudioClip clip;
     if (!clipFor(file, true, clip)) return 0;
     int id = nextEffectId_++;
@@ -107,24 +110,24 @@ int Audio::playEffect(std::string_view file, bool loop, float pitch, float pan, 
 }
 
 void Audio::stopEffect(int id) {
-    record("stopEffect", {{"id", id}});
+    if (recording_) record("stopEffect", {{"id", id}});
     if (id > 0) device_->stopEffect(id);
 }
 
 void Audio::stopAllEffects() {
-    record("stopAllEffects");
+    if (recording_) record("stopAllEffects");
     device_->stopAllEffects();
 }
 
 void Audio::preload(std::string_view file) {
-    record("preload", {{"file", file}});
+    if (recording_) record("preload", {{"file", file}});
     if (effects_.find(file) != effects_.end()) return;
     AudioClip clip;
     if (clipFor(file, true, clip)) device_->loadEffect(clip);
 }
 
 void Audio::unload(std::string_view file) {
-    record("unload", {{"file", file}});
+    if (recording_) record("unload", {{"file", file}});
     auto it = effects_.find(file);
     if (it == effects_.end()) return;
     device_->unloadEffect(it->second.name);
@@ -133,13 +136,13 @@ void Audio::unload(std::string_view file) {
 
 void Audio::setMusicVolume(float volume) {
     musicVolume_ = clampUnit(volume);
-    record("setMusicVolume", {{"volume", musicVolume_}});
+    if (recording_) record("setMusicVolume", {{"volume", musicVolume_}});
     device_->setMusicVolume(musicVolume_);
 }
 
 void Audio::setEffectsVolume(float volume) {
     effectsVolume_ = clampUnit(volume);
-    record("setEffectsVolume", {{"volume", effectsVolume_}});
+    if (recording_) record("setEffectsVolume", {{"volume", effectsVolume_}});
     device_->setEffectsVolume(effectsVolume_);
 }
 
