@@ -36,7 +36,13 @@ int64_t clampTexture(Int128 v) { return int64_t(std::clamp<Int128>(v, -kFarTextu
 
 }  // namespace
 
-bool setUpShape(const Point* in, int n, int rowFrom, int rowTo, Shape& s) {
+namespace {
+
+// For N corners, known when built: the corner loops unrolled, the next
+// corner's index without a division.
+template <int N>
+bool setUpShapeOf(const Point* in, int rowFrom, int rowTo, Shape& s) {
+    constexpr int n = N;
     int64_t area = 0;
     for (int i = 1; i + 1 < n; ++i) area += cross(minus(in[i], in[0]), minus(in[i + 1], in[0]));
     if (area == 0) return false;
@@ -112,6 +118,14 @@ bool setUpShape(const Point* in, int n, int rowFrom, int rowTo, Shape& s) {
     walkSide(left, s.low, s.lowSplit);
     walkSide(right, s.high, s.highSplit);
     return true;
+}
+
+}  // namespace
+
+bool setUpShape(const Point* in, int n, int rowFrom, int rowTo, Shape& s) {
+    if (n == 4) return setUpShapeOf<4>(in, rowFrom, rowTo, s);
+    if (n == 3) return setUpShapeOf<3>(in, rowFrom, rowTo, s);
+    return false;
 }
 
 namespace {
