@@ -61,6 +61,20 @@ RefPtr<Texture> coverage(const std::string& name, int w, int h, Lcg& rng) {
     return makeRef<Texture>(name, w, h, px, PixelFormat::A8);
 }
 
+// Draws `list` over an image of `under` with the plain rasterizer and with
+// both builds of the fast one, which must leave every pixel alike.
+void expectBuildsMatchReference(const RenderList& list, const RasterOptions& opt, int w, int h, Color4 under) {
+    Image plain(w, h, under);
+    reference::draw(list, plain, opt);
+    for (auto vectors : {SoftwareRenderer::Vectors::Widest, SoftwareRenderer::Vectors::Portable}) {
+        SCOPED_TRACE(vectors == SoftwareRenderer::Vectors::Widest ? "widest vectors" : "portable vectors");
+        Image fast(w, h, under);
+        SoftwareRenderer(vectors).draw(list, fast, opt);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) ASSERT_EQ(fast.at(x, y), plain.at(x, y)) << "pixel " << x << "," << y;
+    }
+}
+
 TEST(RendererMatchesReference, RandomScenes) {
     constexpr int kW = 97, kH = 71;
     Lcg rng{12345};
@@ -110,15 +124,8 @@ TEST(RendererMatchesReference, RandomScenes) {
         opt.sampling = rng.in(0, 4) == 0 ? Sampling::Nearest : Sampling::Bilinear;
         if (rng.in(0, 2) == 0) opt.clip = {rng.in(-5, kW - 1), rng.in(-5, kH - 1), rng.in(0, kW), rng.in(0, kH)};
         const Color4 clear{uint8_t(rng.in(0, 255)), uint8_t(rng.in(0, 255)), uint8_t(rng.in(0, 255)), 255};
-        Image plain(kW, kH, clear);
-        reference::draw(list, plain, opt);
-        for (auto vectors : {SoftwareRenderer::Vectors::Widest, SoftwareRenderer::Vectors::Portable}) {
-            SCOPED_TRACE(vectors == SoftwareRenderer::Vectors::Widest ? "widest vectors" : "portable vectors");
-            Image fast(kW, kH, clear);
-            SoftwareRenderer(vectors).draw(list, fast, opt);
-            for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x) ASSERT_EQ(fast.at(x, y), plain.at(x, y)) << "pixel " << x << "," << y;
-        }
+        expectBuildsMatchReference(list, opt, kW, kH, clear);
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -155,14 +162,8 @@ TEST(RendererMatchesReference, EdgesThroughPixelCentres) {
             q.color = {255, 230, 150, 215};
             q.blend = blend;
         }
-        Image plain(kW, kH, {40, 60, 80, 255});
-        reference::draw(list, plain, {});
-        for (auto vectors : {SoftwareRenderer::Vectors::Widest, SoftwareRenderer::Vectors::Portable}) {
-            Image fast(kW, kH, {40, 60, 80, 255});
-            SoftwareRenderer(vectors).draw(list, fast, {});
-            for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x) ASSERT_EQ(fast.at(x, y), plain.at(x, y)) << "pixel " << x << "," << y;
-        }
+        expectBuildsMatchReference(list, {}, kW, kH, {40, 60, 80, 255});
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -256,18 +257,8 @@ void expectLevelQuadsMatch(const std::vector<RefPtr<Texture>>& textures, const s
                     q.blend = blend;
                     RasterOptions opt;
                     opt.clip = clip;
-                    Image plain(c.width, c.height, {40, 60, 80, 255});
-                    reference::draw(list, plain, opt);
-                    for (auto vectors : {SoftwareRenderer::Vectors::Widest, SoftwareRenderer::Vectors::Portable}) {
-                        Image fast(c.width, c.height, {40, 60, 80, 255});
-                        SoftwareRenderer(vectors).draw(list, fast, opt);
-                        for (int y = 0; y < c.height; ++y)
-                            for (int x = 0; x < c.width; ++x)
-                                ASSERT_EQ(fast.at(x, y), plain.at(x, y))
-                                    << "pixel " << x << "," << y << (vectors == SoftwareRenderer::Vectors::Widest
-                                                                         ? " widest vectors"
-                                                                         : " portable vectors");
-                    }
+                    expectBuildsMatchReference(list, opt, c.width, c.height, {40, 60, 80, 255});
+                    if (::testing::Test::HasFatalFailure()) return;
                 }
     }
 }
@@ -406,18 +397,9 @@ TEST(RendererMatchesReference, SmallTurnedQuads) {
                                        textures[c.texture].get(), c.u0, c.v0, c.u1, c.v1, color, blend);
                         RasterOptions opt;
                         opt.clip = clip;
-                        Image plain(kW, kH, {40, 60, 80, 255});
-                        reference::draw(list, plain, opt);
-                        for (auto vectors : {SoftwareRenderer::Vectors::Widest, SoftwareRenderer::Vectors::Portable}) {
-                            Image fast(kW, kH, {40, 60, 80, 255});
-                            SoftwareRenderer(vectors).draw(list, fast, opt);
-                            for (int y = 0; y < kH; ++y)
-                                for (int x = 0; x < kW; ++x)
-                                    ASSERT_EQ(fast.at(x, y), plain.at(x, y))
-                                        << "pixel " << x << "," << y << " angle " << angle
-                                        << (vectors == SoftwareRenderer::Vectors::Widest ? " widest vectors"
-                                                                                         : " portable vectors");
-                        }
+                        SCOPED_TRACE(::testing::Message() << "angle " << angle);
+                        expectBuildsMatchReference(list, opt, kW, kH, {40, 60, 80, 255});
+                        if (HasFatalFailure()) return;
                     }
     }
 }
@@ -473,17 +455,7 @@ TEST(RendererMatchesReference, LongTurnedSpans) {
     const Color4 colors[] = {{255, 255, 255, 255}, {255, 230, 150, 171}, {255, 255, 255, 128}, {10, 200, 30, 255}};
     const PixelRect clips[] = {{}, {23, 17, 61, 50}};
     auto compare = [&](const RenderList& list, const RasterOptions& opt) {
-        Image plain(kW, kH, {40, 60, 80, 255});
-        reference::draw(list, plain, opt);
-        for (auto vectors : {SoftwareRenderer::Vectors::Widest, SoftwareRenderer::Vectors::Portable}) {
-            Image fast(kW, kH, {40, 60, 80, 255});
-            SoftwareRenderer(vectors).draw(list, fast, opt);
-            for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x)
-                    ASSERT_EQ(fast.at(x, y), plain.at(x, y))
-                        << "pixel " << x << "," << y
-                        << (vectors == SoftwareRenderer::Vectors::Widest ? " widest vectors" : " portable vectors");
-        }
+        expectBuildsMatchReference(list, opt, kW, kH, {40, 60, 80, 255});
     };
     for (const Case& c : cases)
         for (const BlendMode blend : {BlendMode::Normal, BlendMode::Additive})
