@@ -423,8 +423,14 @@ void DesktopRun::draw(bool takeShot) {
     const double listStart = threadCpuMs();
     list_.clear();
     eng::collectScene(d.runningScene(), list_);
+    // A run that saves a screenshot draws each frame as soon as it can, so it
+    // waits for pictures being decoded instead of drawing on with what they
+    // had: which copy a frame shows then follows game time alone, and the
+    // shot comes out the same on a busy machine as on an idle one.
+    if (offline_) eng::TextureCache::get().finishPrefetch();
     if (size_t n = eng::TextureCache::get().noteDrawn(list_, d.time()); n && o_.verbose)
         say(std::to_string(n) + " pictures drawn enlarged are kept denser from now on");
+    if (offline_) eng::TextureCache::get().finishPrefetch();
     if (stats_ && d.statsShown()) stats_->collect(list_, float(fbHeight_) / d.contentScale());
     const double drawStart = threadCpuMs();
     cost_.list = drawStart - listStart;
