@@ -15,6 +15,8 @@
 // frame of the replay keeps its least time over the iterations (the replay is
 // the same each time) and the heaviest of those is reported, so a pause of
 // the scheduler on a shared machine does not pass for a frame's cost.
+// Two more kept-frame replays put something between the frames, as a
+// window has: idle time (paced at 60 Hz), or caches emptied (cold).
 // Each benchmark first plays the clear once unmeasured, so every measured
 // replay draws the pictures at the density a window that has been playing
 // keeps them at (the backdrop and the glows are raised after a first clear).
@@ -148,6 +150,27 @@ private:
     fs::path here_, work_;
 };
 
+// Empties the CPU's caches of what a frame used, by reading and writing a
+// buffer larger than the last-level cache of the machines we measure on
+// (32 MiB shared by a core complex), as other programs on the machine do
+// to a window's data while it idles between frames. (The size the system
+// reports can be the whole package's, many times a core's share.)
+class Evictor {
+public:
+    static constexpr size_t kBytes = size_t(64) << 20;
+    Evictor() : junk_(kBytes, 1) {}
+    void run() const {
+        constexpr size_t kLine = 64;
+        uint8_t sum = 0;
+        for (size_t i = 0; i < junk_.size(); i += kLine) sum = uint8_t(sum + junk_[i]++);
+        sink_ = sum;
+    }
+
+private:
+    mutable std::vector<uint8_t> junk_;
+    mutable volatile uint8_t sink_ = 0;
+};
+
 // One frame of the replay: its update, list and draw. The replay is the
 // same every time, so each frame keeps its least time over the replays: the
 // one a shared machine disturbed least, not the one a scheduler's pause
@@ -158,13 +181,18 @@ struct SoftwareFrame {
     double whole() const { return update + list + draw; }
 };
 
+// What a replay does between frames, outside the times measured.
+struct Between {
+    double idle = 0;           // seconds of a frame to idle out (paced as a display paces a window)
+    const Evictor* evict = nullptr;  // caches emptied after each frame
+};
+
 // Replays the clear drawing every frame as a window does: whole into a
 // frame cleared in place, or through the kept frame (redrawing what
 // changed); each frame's times go to `frames`. False when the fixture did
-// not start. With a `frameInterval` (seconds) each frame is followed by
-// idling out the rest of it, as a window paced to its display idles.
+// not start.
 bool replaySoftware(const ClearFixture& fixture, benchmark::State& state, bool kept, std::vector<SoftwareFrame>& frames,
-                    double frameInterval = 0) {
+                    Between between = {}) {
     state.PauseTiming();
     driver::Session session(fixture.options());
     if (!fixture.start(session, state)) return false;
@@ -182,7 +210,7 @@ bool replaySoftware(const ClearFixture& fixture, benchmark::State& state, bool k
     else renderer.draw(list, full, ro);
     state.ResumeTiming();
     for (SoftwareFrame& frame : frames) {
-        const auto due = std::chrono::steady_clock::now() + std::chrono::duration<double>(frameInterval);
+        const auto due = std::chrono::steady_clock::now() + std::chrono::duration<double>(between.idle);
         const double t0 = threadMs();
         const double t1 = nextFrameList(session, list);
         // A picture just raised to a denser level decodes here, not in the draw
@@ -207,7 +235,8 @@ bool replaySoftware(const ClearFixture& fixture, benchmark::State& state, bool k
         frame.list = std::min(frame.list, t2 - t1);
         frame.draw = std::min(frame.draw, t3 - t2);
         frame.redrawnShare = double(redrawn) / (kWidth * kHeight);
-        if (frameInterval > 0) std::this_thread::sleep_until(due);
+        if (between.evict) between.evict->run();
+        if (between.idle > 0) std::this_thread::sleep_until(due);
     }
     return true;
 }
@@ -245,17 +274,15 @@ void BM_HeavyClearSoftware(benchmark::State& state) {
 
 BENCHMARK(BM_HeavyClearSoftware)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The kept-frame replay paced as a window draws it, a frame every 1/60 s
-// and idle between: each frame then starts with caches that idling and
-// other work have emptied, which frames drawn back to back do not. The
-// window's own heaviest frame (tests/frontends/desktop/measure_figures.sh)
-// is measured once a frame; this keeps each frame's least of 5 paced replays.
-void BM_HeavyClearPacedKeptFrame(benchmark::State& state) {
-    const ClearFixture fixture("paced-");
+// The kept-frame replay with something between its frames, as a window
+// has: each frame keeps its least time of 5 replays, as above, and the
+// heaviest and median are reported.
+void replayKeptBetween(benchmark::State& state, const char* name, Between between) {
+    const ClearFixture fixture(name);
     if (!fixture.settleDensities(state)) return;
     std::vector<SoftwareFrame> kept(kFramesAfterTap);
     for (auto _ : state)
-        if (!replaySoftware(fixture, state, true, kept, 1.0 / 60)) break;
+        if (!replaySoftware(fixture, state, true, kept, between)) break;
     double frame = 0, draw = 0;
     std::vector<double> draws;
     for (const SoftwareFrame& f : kept) {
@@ -269,7 +296,23 @@ void BM_HeavyClearPacedKeptFrame(benchmark::State& state) {
     state.counters["draw_changed_median_ms"] = draws[draws.size() / 2];
 }
 
+// Paced as a window draws it, a frame every 1/60 s and idle between. The
+// window's own heaviest frame (tests/frontends/desktop/measure_figures.sh)
+// is measured once a frame; this keeps each frame's least of 5 paced replays.
+void BM_HeavyClearPacedKeptFrame(benchmark::State& state) { replayKeptBetween(state, "paced-", Between{1.0 / 60}); }
+
 BENCHMARK(BM_HeavyClearPacedKeptFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Back to back, but with the caches emptied after every frame: on a shared
+// machine, what makes a paced frame cost about twice one drawn right after
+// another (the others' work empties the last-level cache while a window
+// idles), without the idle time, so a round takes seconds, not minutes.
+void BM_HeavyClearColdKeptFrame(benchmark::State& state) {
+    const Evictor evict;
+    replayKeptBetween(state, "cold-", Between{0, &evict});
+}
+
+BENCHMARK(BM_HeavyClearColdKeptFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The main thread's share of a frame once drawing is elsewhere: the game's
 // update and collecting the draw list, no renderer. Also the frame that is
