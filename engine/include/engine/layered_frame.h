@@ -15,7 +15,10 @@
 // Tiles that draw the same quads side by side are drawn as one clipped
 // area, so a quad as wide as the screen is not set up again for every tile.
 // A frame in which no tile can keep anything (the backdrop under all of
-// them moved) is drawn whole, with none of that bookkeeping.
+// them moved) is drawn whole, with none of that bookkeeping, and leaves
+// the base alone: when the backdrop comes back (a shake that ended), each
+// tile whose quads begin with those its base was drawn from starts from
+// it again.
 //
 // Where a quad hides what lies under it (opaque and level, OpaqueCover),
 // the quads before it and the clear fill are left out: a tile it hides
@@ -82,7 +85,7 @@ private:
     void measure(const RenderList& list, const RasterOptions& options);
     // Per tile, the quads whose pixels touch it, in order.
     void bin(const std::vector<PixelRect>& bounds, std::vector<uint32_t>& start, std::vector<uint32_t>& quads);
-    // Whether no tile keeps anything of the last frame (or there is none).
+    // Whether no tile keeps anything of the last frame or its base (or there is none).
     bool nothingKept() const;
     PixelRect tileRect(int tx, int ty) const;
     // Draws, for each tile, the quads of its interval that touch it, in
@@ -123,7 +126,15 @@ private:
     // Whether the last list's tiles were sorted out (a frame drawn whole leaves it to the next).
     bool lastBinned_ = false;
     // Per tile: how many of the last list's quads the base holds drawn.
+    // Frames drawn whole leave the base alone; then the counts are of the
+    // list set aside in baseKeys_ and its tiles (baseApart_).
     std::vector<uint32_t> baseCount_;
+    std::vector<QuadKey> baseKeys_;
+    std::vector<uint32_t> baseTileStart_, baseTileQuads_;
+    bool baseApart_ = false;
+    // Whether this list's quads for tile t begin with the ones its base
+    // was drawn from (set aside across frames drawn whole).
+    bool baseHolds(size_t t) const;
     std::vector<PixelRect> changed_;
     // Scratch, kept to spare allocations.
     std::vector<uint32_t> newBase_, gather_, cuts_;

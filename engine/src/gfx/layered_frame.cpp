@@ -199,8 +199,11 @@ bool LayeredFrame::nothingKept() const {
     // The first quad of both lists touches every tile and changed: every
     // tile's quads differ from its first on.
     const PixelRect all{0, 0, width_, height_};
-    return !keys_.empty() && !lastKeys_.empty() && !(keys_[0] == lastKeys_[0]) && bounds_[0] == all &&
-           lastBounds_[0] == all;
+    const bool allMoved = !keys_.empty() && !lastKeys_.empty() && !(keys_[0] == lastKeys_[0]) &&
+                          bounds_[0] == all && lastBounds_[0] == all;
+    // Unless the first quad came back to where it was when the bases were
+    // drawn (a shake that ended): they may hold what the tiles begin with.
+    return allMoved && !(baseApart_ && !baseKeys_.empty() && keys_[0] == baseKeys_[0]);
 }
 
 void LayeredFrame::drawClipped(Image& image, uint32_t from, uint32_t to, int tx0, int ty0, int tx1, int ty1,
@@ -391,7 +394,18 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
             drawGathered(frame_, all, list, options_);
         }
         changed_.push_back(all);
-        baseCount_.assign(tiles, 0);
+        // The base is left as it was: what the tiles' bases hold is set
+        // aside with the list they were drawn from, so that the frames after
+        // a shake can start from them again.
+        if (!valid_) {
+            baseCount_.assign(tiles, 0);
+            baseApart_ = false;
+        } else if (lastBinned_) {
+            std::swap(lastKeys_, baseKeys_);
+            std::swap(lastTileStart_, baseTileStart_);
+            std::swap(lastTileQuads_, baseTileQuads_);
+            baseApart_ = true;
+        }
         lastBinned_ = false;
         std::swap(keys_, lastKeys_);
         std::swap(bounds_, lastBounds_);
@@ -412,12 +426,16 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
         const uint32_t ls = lastTileStart_[t], ln = lastTileStart_[t + 1] - ls;
         uint32_t m = 0;
         while (m < cn && m < ln && keys_[tileQuads_[cs + m]] == lastKeys_[lastTileQuads_[ls + m]]) ++m;
-        if (m == cn && m == ln) {
-            newBase_[t] = baseCount_[t];
+        const bool same = m == cn && m == ln;
+        dirty_[t] = !same;
+        if (afterWhole) {
+            // The base is used again where this list's quads for the tile
+            // begin with those it was drawn from; it neither grows nor
+            // starts again until the front has kept still a frame.
+            newBase_[t] = baseHolds(t) ? baseCount_[t] : 0;
             continue;
         }
-        dirty_[t] = 1;
-        newBase_[t] = m;
+        newBase_[t] = same ? baseCount_[t] : m;
     }
     // The list index of a tile's k-th quad, or the list's end.
     auto at = [&](size_t t, uint32_t k) {
@@ -494,8 +512,19 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
     std::swap(tileStart_, lastTileStart_);
     std::swap(tileQuads_, lastTileQuads_);
     std::swap(baseCount_, newBase_);
+    baseApart_ = false;
     valid_ = true;
     return changed_;
+}
+
+bool LayeredFrame::baseHolds(size_t t) const {
+    const uint32_t b = baseCount_[t];
+    if (b == 0 || !baseApart_) return false;
+    const uint32_t cs = tileStart_[t], bs = baseTileStart_[t];
+    if (tileStart_[t + 1] - cs < b) return false;
+    for (uint32_t k = 0; k < b; ++k)
+        if (!(keys_[tileQuads_[cs + k]] == baseKeys_[baseTileQuads_[bs + k]])) return false;
+    return true;
 }
 
 }  // namespace eng

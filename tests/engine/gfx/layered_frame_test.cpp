@@ -50,6 +50,23 @@ struct Scene {
     }
 };
 
+// The flat backdrop shaken away for three frames from `from` and back in
+// the fourth, set from where it rests so that it comes back bit for bit,
+// while a sprite moves every frame; `meanwhile` changes the scene in the
+// shake's second frame.
+std::function<void(Scene&, int)> shakeAndBack(std::function<void(Scene&)> meanwhile = {}, int from = 4) {
+    return [meanwhile, from](Scene& s, int f) {
+        s.move(2, 0.3f);
+        if (f >= from && f <= from + 3) {
+            const float dx = f == from ? 0.35f : f == from + 1 ? -0.35f : f == from + 2 ? 0.15f : 0;
+            RenderList one;
+            addColorQuad(one, Affine{}, Rect{{dx, 0}, {64, 48}}, s.list.quads[0].color);
+            s.list.quads[0] = one.quads[0];
+        }
+        if (f == from + 1 && meanwhile) meanwhile(s);
+    };
+}
+
 long totalArea(const std::vector<PixelRect>& areas) {
     long n = 0;
     for (const PixelRect& a : areas) n += a.area();
@@ -115,6 +132,33 @@ TEST(LayeredFrame, EveryFrameIsTheWholeListDrawnOverTheClearColour) {
              if (f == 5) s.list.quads.clear();
              if (f == 6) s = Scene{};
          }},
+        {"the backdrop shakes and comes back", shakeAndBack()},
+        {"the backdrop shakes and comes back, the picture under the sprite changed in place meanwhile",
+         shakeAndBack([](Scene& s) {
+             std::vector<uint8_t>& px = s.backdrop->editPixels();
+             for (size_t i = 0; i < px.size(); i += 4) px[i] ^= 0x55;
+             s.backdrop->markChanged(0, 37);
+         })},
+        {"the backdrop shakes and comes back, the picture under the sprite tinted meanwhile",
+         shakeAndBack([](Scene& s) { s.list.quads[1].color.g = 200; })},
+        {"the backdrop shakes and comes back, the picture under the sprite moved meanwhile",
+         shakeAndBack([](Scene& s) { s.move(1, 1.0f); })},
+        {"the backdrop shakes and comes back, a quad put under the sprite meanwhile",
+         shakeAndBack([](Scene& s) {
+             RenderList extra;
+             addColorQuad(extra, Affine{}, Rect{{0, 0}, {30, 30}}, {0, 255, 0, 160});
+             s.list.quads.insert(s.list.quads.begin() + 1, extra.quads[0]);
+         })},
+        {"the backdrop, see-through, shakes and comes back, the clear colour changed meanwhile",
+         [shake = shakeAndBack([](Scene& s) { s.clear = {90, 0, 0, 255}; })](Scene& s, int f) {
+             if (f == 1) s.list.quads[0].color.a = 200;
+             shake(s, f);
+         }},
+        {"the backdrop shakes and comes back, the window resized and back meanwhile",
+         [shake = shakeAndBack([](Scene& s) { s.width = 40, s.height = 30; })](Scene& s, int f) {
+             shake(s, f);
+             if (f == 6) s.width = 64, s.height = 48;
+         }},
         {"a corner that is not a number",
          [](Scene& s, int f) {
              s.move(2, 0.3f);
@@ -128,7 +172,7 @@ TEST(LayeredFrame, EveryFrameIsTheWholeListDrawnOverTheClearColour) {
         for (const Case& c : cases) {
             Scene s;
             LayeredFrame frame(SoftwareRenderer::Vectors::Widest, tw, th);
-            for (int f = 0; f < 8; ++f) {
+            for (int f = 0; f < 10; ++f) {
                 if (f > 0) c.step(s, f);
                 frame.draw(s.list, s.width, s.height, s.options, s.clear);
                 EXPECT_EQ(frame.image().rgba, s.whole().rgba)
@@ -167,6 +211,31 @@ TEST(LayeredFrame, AStillFrontIsNotDrawnAgainAndAStillFrameNotAtAll) {
     s.list.quads.clear();
     frame.draw(s.list, s.width, s.height, s.options, s.clear);
     EXPECT_EQ(frame.image().rgba, s.whole().rgba);
+}
+
+TEST(LayeredFrame, AfterAShakeTheTilesStartFromTheBasesDrawnBeforeIt) {
+    // The same frames with the backdrop still and shaken, under a glow
+    // that changes every frame, so that every tile has a base when the
+    // shake starts: from its return on, the tiles draw what they draw
+    // when nothing shook.
+    constexpr int kShake = 6;
+    std::vector<long> pixels[2];
+    for (const bool shakes : {false, true}) {
+        Scene s;
+        addColorQuad(s.list, Affine{}, Rect{{0, 0}, {64, 48}}, {0, 0, 0, 40}, BlendMode::Additive);
+        const auto shake = shakeAndBack({}, kShake);
+        LayeredFrame frame(SoftwareRenderer::Vectors::Widest, 16, 16);
+        for (int f = 0; f < kShake + 6; ++f) {
+            if (f > 0 && shakes) shake(s, f);
+            else if (f > 0) s.move(2, 0.3f);
+            s.list.quads.back().color.r = uint8_t(10 * f);
+            frame.draw(s.list, s.width, s.height, s.options, s.clear);
+            ASSERT_EQ(frame.image().rgba, s.whole().rgba) << "shakes " << shakes << ", frame " << f;
+            pixels[shakes].push_back(frame.clippedPixels());
+        }
+    }
+    for (int f = kShake; f < kShake + 3; ++f) EXPECT_GT(pixels[1][f], pixels[0][f]) << "frame " << f << " shook";
+    for (int f = kShake + 3; f < kShake + 6; ++f) EXPECT_EQ(pixels[1][f], pixels[0][f]) << "frame " << f;
 }
 
 TEST(LayeredFrame, WhatAnOpaqueQuadHidesIsLeftOutAndTheFrameStaysWhole) {
