@@ -87,6 +87,10 @@ struct Sampler {
     // Each texel beside its bilinear neighbours (engine/texel_quads.h), for
     // small pictures drawn turned; null when not looked up or not kept.
     const uint32_t* quads = nullptr;
+    // Long turned rows: bytes from a texel to where the rows a few below
+    // read its texture row (a line on at least), asked for ahead; 0 where
+    // not worked out (the texel's own line).
+    intptr_t ahead = 0;
     explicit Sampler(const Texture* t) {
         if (!t) return;
         px = t->pixels().data();
