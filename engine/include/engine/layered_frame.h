@@ -89,9 +89,15 @@ private:
     bool nothingKept() const;
     PixelRect tileRect(int tx, int ty) const;
     // Draws, for each tile, the quads of its interval that touch it, in
-    // order, merging neighbours that draw the same quads.
+    // order, merging neighbours that draw the same quads; `starting`, each
+    // band of rows is first brought to what its changed tiles start from.
     void drawIntervals(Image& image, const std::vector<Interval>& intervals, const RenderList& list,
-                       const RasterOptions& options);
+                       const RasterOptions& options, bool starting = false);
+    // What a changed tile of the frame starts from (dirty_).
+    enum TileStart : uint8_t { Clean, FromBase, FromClear, Hidden };
+    // The changed tiles of rows ty0..ty1 brought to what they start from,
+    // and noted as changed areas.
+    void startRows(int ty0, int ty1);
     // The quads gather_ lists, in order, clipped to `area`; each is left
     // out where a later one of them hides it.
     void drawGathered(Image& image, const PixelRect& area, const RenderList& list, const RasterOptions& options);

@@ -312,8 +312,30 @@ bool LayeredFrame::tileHidden(size_t t, uint32_t from, uint32_t to) const {
     return false;
 }
 
+void LayeredFrame::startRows(int ty0, int ty1) {
+    for (int ty = ty0; ty <= ty1; ++ty) {
+        const uint8_t* row = &dirty_[size_t(ty) * size_t(tilesX_)];
+        for (int tx = 0; tx < tilesX_;) {
+            const uint8_t start = row[tx];
+            if (start == Clean) {
+                ++tx;
+                continue;
+            }
+            const int first = tx;
+            while (tx + 1 < tilesX_ && row[tx + 1] == start) ++tx;
+            const PixelRect area = unite(tileRect(first, ty), tileRect(tx, ty));
+            if (start == FromBase) copyRect(base_, frame_, area);
+            else if (start == FromClear) fillRect(frame_, area, clearRow_);
+            PixelRect* last = changed_.empty() ? nullptr : &changed_.back();
+            if (last && last->y == area.y && last->x + last->w == area.x) last->w += area.w;
+            else changed_.push_back(area);
+            ++tx;
+        }
+    }
+}
+
 void LayeredFrame::drawIntervals(Image& image, const std::vector<Interval>& intervals, const RenderList& list,
-                                 const RasterOptions& options) {
+                                 const RasterOptions& options, bool starting) {
     const size_t across = size_t(tilesX_);
     for (int ty0 = 0; ty0 < tilesY_;) {
         // Rows of tiles that want the same are drawn as one band.
@@ -324,6 +346,9 @@ void LayeredFrame::drawIntervals(Image& image, const std::vector<Interval>& inte
                                                   return a.from == b.from && a.to == b.to;
                                               }))
             ++ty1;
+        // Started just before they are drawn, so the rows copied from the
+        // base are still in the cache when the quads over them read them.
+        if (starting) startRows(ty0, ty1);
         // Cut the band's intervals at every end: each piece between two cuts
         // is drawn in one go over each run of neighbouring tiles that want
         // it, and pieces go in list order, so every tile draws its quads in order.
@@ -466,30 +491,10 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
     // Each changed tile starts from its base, the clear colour, or nothing
     // where a quad it draws hides all of it, and draws what follows; one
     // changed area per run of them.
-    enum : uint8_t { Clean, FromBase, FromClear, Hidden };
     for (size_t t = 0; t < tiles; ++t)
         if (dirty_[t]) dirty_[t] = tileHidden(t, at(t, newBase_[t]), n) ? Hidden : newBase_[t] > 0 ? FromBase : FromClear;
-    for (int ty = 0; ty < tilesY_; ++ty) {
-        const uint8_t* row = &dirty_[size_t(ty) * size_t(tilesX_)];
-        for (int tx = 0; tx < tilesX_;) {
-            const uint8_t start = row[tx];
-            if (start == Clean) {
-                ++tx;
-                continue;
-            }
-            const int first = tx;
-            while (tx + 1 < tilesX_ && row[tx + 1] == start) ++tx;
-            const PixelRect area = unite(tileRect(first, ty), tileRect(tx, ty));
-            if (start == FromBase) copyRect(base_, frame_, area);
-            else if (start == FromClear) fillRect(frame_, area, clearRow_);
-            PixelRect* last = changed_.empty() ? nullptr : &changed_.back();
-            if (last && last->y == area.y && last->x + last->w == area.x) last->w += area.w;
-            else changed_.push_back(area);
-            ++tx;
-        }
-    }
     for (size_t t = 0; t < tiles; ++t) intervals_[t] = dirty_[t] ? Interval{at(t, newBase_[t]), n} : Interval{};
-    drawIntervals(frame_, intervals_, list, options_);
+    drawIntervals(frame_, intervals_, list, options_, true);
     // Runs stacked with the same ends become one area.
     size_t kept = 0;
     for (size_t i = 0; i < changed_.size(); ++i) {
