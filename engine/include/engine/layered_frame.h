@@ -15,7 +15,7 @@
 // Tiles that draw the same quads side by side are drawn as one clipped
 // area, so a quad as wide as the screen is not set up again for every tile.
 // A frame in which no tile can keep anything (the backdrop under all of
-// them moved) is drawn whole, with none of that bookkeeping, and leaves
+// them moved) is drawn whole, a band of rows at a time, with none of that bookkeeping, and leaves
 // the base alone: when the backdrop comes back (a shake that ended), each
 // tile whose quads begin with those its base was drawn from starts from
 // it again.
@@ -49,6 +49,10 @@ public:
     // A quad narrower than this hides too few pixels of a row to pay for
     // the rows it would split in the quads under it.
     static constexpr int kMinCoverWidth = 2 * int(kRowCost);
+    // Rows of a frame drawn whole that are drawn as one band, cleared and
+    // drawn before the next: a phone-wide band stays in a core's own cache
+    // while the quads over it read it (fewer bands set big quads up more often).
+    static constexpr int kWholeBandRows = 192;
 
     explicit LayeredFrame(SoftwareRenderer::Vectors vectors = SoftwareRenderer::Vectors::Widest,
                           int tileWidth = kTileWidth, int tileHeight = kTileHeight);
@@ -104,8 +108,6 @@ private:
     // Whether drawing a quad over `parts` of `whole` instead of all of it
     // saves more pixels than the setup and rows it adds cost.
     static bool splitPays(const PixelRect& whole, const std::vector<PixelRect>& parts);
-    // The first quad that shows anywhere.
-    uint32_t firstShown() const;
     // Whether a quad among [from, to) of the list hides all of tile t.
     bool tileHidden(size_t t, uint32_t from, uint32_t to) const;
     // Quads [from, to) of tiles tx0..tx1 x ty0..ty1, clipped to them.
@@ -143,13 +145,13 @@ private:
     bool baseHolds(size_t t) const;
     std::vector<PixelRect> changed_;
     // Scratch, kept to spare allocations.
-    std::vector<uint32_t> newBase_, gather_, cuts_;
+    std::vector<uint32_t> newBase_, gather_, cuts_, bandQuads_, bandFill_;
     struct TileSpan {
         int x0, y0, x1, y1;  // tiles x0..x1 x y0..y1, inclusive
     };
     std::vector<TileSpan> spans_;
     std::vector<Interval> intervals_;
-    std::vector<PixelRect> covers_, reach_, over_, parts_;
+    std::vector<PixelRect> covers_, reach_, over_, parts_, clearParts_;
     std::vector<uint32_t> coverOf_;
     RenderList one_;
     std::vector<uint8_t> dirty_;  // per tile: unchanged (0), or what it starts from

@@ -188,12 +188,6 @@ void LayeredFrame::bin(const std::vector<PixelRect>& bounds, std::vector<uint32_
     }
 }
 
-uint32_t LayeredFrame::firstShown() const {
-    uint32_t i = 0;
-    while (i < bounds_.size() && bounds_[i].empty()) ++i;
-    return i;
-}
-
 bool LayeredFrame::nothingKept() const {
     if (!valid_) return true;
     // The first quad of both lists touches every tile and changed: every
@@ -407,16 +401,33 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
         for (const PixelRect& h : hidden_)
             if (!h.empty()) covers_.push_back(h);
         OpaqueCover::uncovered(all, covers_, parts_);
-        for (const PixelRect& part : parts_) fillRect(frame_, part, clearRow_);
-        if (hiders_.empty() || (hiders_.size() == 1 && hiders_[0] == firstShown())) {
-            // Nothing drawn is hidden by a later quad: the list as it is.
-            renderer_.draw(list, frame_, options_);
-            for (const PixelRect& b : bounds_) clippedPixels_ += b.area();
-        } else {
-            gather_.clear();
-            for (uint32_t i = 0; i < uint32_t(list.quads.size()); ++i)
-                if (!bounds_[i].empty()) gather_.push_back(i);
-            drawGathered(frame_, all, list, options_);
+        clearParts_.swap(parts_);
+        // In bands of rows, each cleared and drawn before the next, so that
+        // the quads over a band find its rows still in the cache.
+        const size_t bands = size_t((height_ + kWholeBandRows - 1) / kWholeBandRows);
+        // Each band's quads, in order, sorted out in one pass as tiles are.
+        cuts_.assign(bands + 1, 0);
+        for (const PixelRect& b : bounds_)
+            if (!b.empty())
+                for (int k = b.y / kWholeBandRows; k <= (b.y + b.h - 1) / kWholeBandRows; ++k) ++cuts_[size_t(k) + 1];
+        for (size_t k = 0; k < bands; ++k) cuts_[k + 1] += cuts_[k];
+        bandQuads_.resize(cuts_[bands]);
+        bandFill_.assign(cuts_.begin(), cuts_.end() - 1);
+        for (uint32_t i = 0; i < uint32_t(bounds_.size()); ++i) {
+            const PixelRect& b = bounds_[i];
+            if (!b.empty())
+                for (int k = b.y / kWholeBandRows; k <= (b.y + b.h - 1) / kWholeBandRows; ++k)
+                    bandQuads_[bandFill_[size_t(k)]++] = i;
+        }
+        for (size_t k = 0; k < bands; ++k) {
+            const int y = int(k) * kWholeBandRows;
+            const PixelRect band{0, y, width_, std::min(kWholeBandRows, height_ - y)};
+            for (const PixelRect& part : clearParts_) {
+                const PixelRect r = intersect(part, band);
+                if (!r.empty()) fillRect(frame_, r, clearRow_);
+            }
+            gather_.assign(bandQuads_.begin() + cuts_[k], bandQuads_.begin() + cuts_[k + 1]);
+            drawGathered(frame_, band, list, options_);
         }
         changed_.push_back(all);
         // The base is left as it was: what the tiles' bases hold is set

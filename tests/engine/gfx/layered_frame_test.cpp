@@ -238,6 +238,37 @@ TEST(LayeredFrame, AfterAShakeTheTilesStartFromTheBasesDrawnBeforeIt) {
     for (int f = kShake + 3; f < kShake + 6; ++f) EXPECT_EQ(pixels[1][f], pixels[0][f]) << "frame " << f;
 }
 
+TEST(LayeredFrame, AFrameTallerThanABandDrawnWholeIsTheWholeList) {
+    // Frames drawn whole go a band of rows at a time: a shaking scene whose
+    // quads cross the bands' edges, turned, translucent, added and hiding
+    // what lies under them, on tiles that divide the band and ones that do not.
+    const int height = LayeredFrame::kWholeBandRows * 2 + 45;
+    const RefPtr<Texture> picture = gradient(37), panel = framed(24, 3), sprite = gradient(4);
+    for (const auto& [tw, th] : std::vector<std::pair<int, int>>{{LayeredFrame::kTileWidth, LayeredFrame::kTileHeight},
+                                                                 {20, 13}}) {
+        Scene s;
+        s.width = 150, s.height = height;
+        s.list.clear();
+        const float band = float(LayeredFrame::kWholeBandRows);
+        addColorQuad(s.list, Affine{}, Rect{{0, 0}, {150, float(height)}}, {20, 40, 60, 255});
+        addTextureQuad(s.list, Affine{0.96f, 0.28f, -0.28f, 0.96f, 30.3f, -20.7f}, Rect{{0, 0}, {140.5f, 290.1f}},
+                       picture.get(), 0.02f, 0.03f, 0.97f, 0.99f, {255, 255, 255, 200});
+        addTextureQuad(s.list, Affine{}, Rect{{10.4f, band - 40.3f}, {130, 90}}, panel.get(), 0, 0, 1, 1,
+                       {255, 255, 255, 255});
+        addTextureQuad(s.list, Affine{}, Rect{{60, band - 3.5f}, {9, 9}}, sprite.get(), 0, 0, 1, 1, {255, 200, 100, 255});
+        addTextureQuad(s.list, Affine{}, Rect{{100, 2 * band - 4.5f}, {9, 9}}, sprite.get(), 0, 0, 1, 1,
+                       {255, 255, 255, 255});
+        addColorQuad(s.list, Affine{}, Rect{{70, 0}, {12, float(height)}}, {255, 255, 255, 90}, BlendMode::Additive);
+        LayeredFrame frame(SoftwareRenderer::Vectors::Widest, tw, th);
+        for (int f = 0; f < 5; ++f) {
+            for (size_t q = 0; q < s.list.quads.size(); ++q)
+                for (Vec2& c : s.list.quads[q].corner) c.y += f % 2 ? 0.35f : -0.35f;
+            frame.draw(s.list, s.width, s.height, s.options, s.clear);
+            EXPECT_EQ(frame.image().rgba, s.whole().rgba) << "tiles " << tw << "x" << th << ", frame " << f;
+        }
+    }
+}
+
 TEST(LayeredFrame, WhatAnOpaqueQuadHidesIsLeftOutAndTheFrameStaysWhole) {
     // A backdrop, a sprite moving under a wide opaque panel and one over
     // it; then the whole scene shakes. The same with a panel a shade short
