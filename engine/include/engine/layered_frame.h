@@ -15,10 +15,10 @@
 // Tiles that draw the same quads side by side are drawn as one clipped
 // area, so a quad as wide as the screen is not set up again for every tile.
 // A frame in which no tile can keep anything (the backdrop under all of
-// them moved) is drawn whole, a band of rows at a time, with none of that bookkeeping, and leaves
-// the base alone: when the backdrop comes back (a shake that ended), each
-// tile whose quads begin with those its base was drawn from starts from
-// it again.
+// them moved) is drawn whole, a band of rows at a time, with none of that
+// bookkeeping, and leaves the base alone: when the backdrop comes back (a
+// shake that ended), each tile whose quads begin with those its base was
+// drawn from starts from it again.
 //
 // Where a quad hides what lies under it (opaque and level, OpaqueCover),
 // the quads before it and the clear fill are left out: a tile it hides
