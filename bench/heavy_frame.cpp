@@ -303,10 +303,12 @@ void BM_HeavyClearPacedKeptFrame(benchmark::State& state) { replayKeptBetween(st
 
 BENCHMARK(BM_HeavyClearPacedKeptFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// Back to back, but with the caches emptied after every frame: on a shared
-// machine, what makes a paced frame cost about twice one drawn right after
-// another (the others' work empties the last-level cache while a window
-// idles), without the idle time, so a round takes seconds, not minutes.
+// Back to back, but with the caches emptied after every frame: the share of
+// a paced frame's extra cost that comes from its data no longer being in any
+// cache (on a shared machine the others' work empties the last-level cache
+// while a window idles), without the idle time, so a round takes seconds.
+// The rest of the paced figure's excess (code and branch history gone cold,
+// the core moved or slowed while idle) only the paced replay shows.
 void BM_HeavyClearColdKeptFrame(benchmark::State& state) {
     const Evictor evict;
     replayKeptBetween(state, "cold-", Between{0, &evict});
