@@ -405,20 +405,19 @@ const std::vector<PixelRect>& LayeredFrame::draw(const RenderList& list, int wid
         // In bands of rows, each cleared and drawn before the next, so that
         // the quads over a band find its rows still in the cache.
         const size_t bands = size_t((height_ + kWholeBandRows - 1) / kWholeBandRows);
-        // Each band's quads, in order, sorted out in one pass as tiles are.
+        // Each band's quads, in order, sorted out in one pass as tiles are:
+        // counted per band, then placed.
+        auto eachBand = [](const PixelRect& b, auto&& f) {
+            if (b.empty()) return;
+            for (int k = b.y / kWholeBandRows; k <= (b.y + b.h - 1) / kWholeBandRows; ++k) f(size_t(k));
+        };
         cuts_.assign(bands + 1, 0);
-        for (const PixelRect& b : bounds_)
-            if (!b.empty())
-                for (int k = b.y / kWholeBandRows; k <= (b.y + b.h - 1) / kWholeBandRows; ++k) ++cuts_[size_t(k) + 1];
+        for (const PixelRect& b : bounds_) eachBand(b, [&](size_t k) { ++cuts_[k + 1]; });
         for (size_t k = 0; k < bands; ++k) cuts_[k + 1] += cuts_[k];
         bandQuads_.resize(cuts_[bands]);
         bandFill_.assign(cuts_.begin(), cuts_.end() - 1);
-        for (uint32_t i = 0; i < uint32_t(bounds_.size()); ++i) {
-            const PixelRect& b = bounds_[i];
-            if (!b.empty())
-                for (int k = b.y / kWholeBandRows; k <= (b.y + b.h - 1) / kWholeBandRows; ++k)
-                    bandQuads_[bandFill_[size_t(k)]++] = i;
-        }
+        for (uint32_t i = 0; i < uint32_t(bounds_.size()); ++i)
+            eachBand(bounds_[i], [&](size_t k) { bandQuads_[bandFill_[k]++] = i; });
         for (size_t k = 0; k < bands; ++k) {
             const int y = int(k) * kWholeBandRows;
             const PixelRect band{0, y, width_, std::min(kWholeBandRows, height_ - y)};
